@@ -1,0 +1,28 @@
+// Clearing the class record and naming class files.
+#include "classes/class_record.hpp"
+
+namespace scoreloom::classes {
+
+void clear_class(ClassRecord& r) {
+    for (int j = 1; j <= r.student_count; ++j)
+        r.roster[j - 1].clear();
+    for (int i = 1; i <= r.assignment_count; ++i) {
+        r.assignment(i) = Assignment{};
+        for (int j = 1; j <= r.student_count; ++j)
+            r.grade(i, j) = 0;
+    }
+    r.pending_count = 0;
+    r.grades_recorded = 'Y';
+    r.student_count = 0;
+    r.assignment_count = 0;
+    r.subject.clear();
+}
+
+std::string class_file_name(int slot) {
+    std::string name = "CLASS00.DAT";
+    name[5] = static_cast<char>('0' + slot / 10);
+    name[6] = static_cast<char>('0' + slot % 10);
+    return name;
+}
+
+}  // namespace scoreloom::classes

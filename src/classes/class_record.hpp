@@ -1,0 +1,55 @@
+// The class record: the one class held in memory, and the names of the class files.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace scoreloom::classes {
+
+inline constexpr int kMaxStudents = 50;
+inline constexpr int kMaxAssignments = 40;
+inline constexpr int kMaxClasses = 17;
+inline constexpr int kExcused = -1;
+
+inline constexpr std::size_t kSubjectLength = 40;
+inline constexpr std::size_t kNameLength = 25;
+inline constexpr std::size_t kDateLength = 8;
+inline constexpr std::size_t kDescriptionLength = 40;
+
+// Whole numbers the class files can hold exactly in single precision.
+inline constexpr long kLargestWhole = 16'777'216;
+
+struct Assignment {
+    std::string date;
+    std::string description;
+    long weight = 0;
+};
+
+struct ClassRecord {
+    int loaded_slot = 0;  // 0: no class loaded
+    std::string subject;  // empty: no class loaded
+    int student_count = 0;
+    std::array<std::string, kMaxStudents> roster{};
+    int assignment_count = 0;
+    int pending_count = 0;       // assignments of the batch still waiting for grades
+    char grades_recorded = 'Y';  // 'N' while a batch waits for its grades
+    std::array<Assignment, kMaxAssignments> assignments{};
+    // grades[i][j]: the grade of student j on assignment i (both counted from 0 here);
+    // kExcused or below: excused.
+    std::array<std::array<long, kMaxStudents>, kMaxAssignments> grades{};
+
+    bool loaded() const { return !subject.empty(); }
+    const std::string& name(int student) const { return roster[student - 1]; }
+    Assignment& assignment(int i) { return assignments[i - 1]; }
+    const Assignment& assignment(int i) const { return assignments[i - 1]; }
+    long& grade(int i, int student) { return grades[i - 1][student - 1]; }
+    long grade(int i, int student) const { return grades[i - 1][student - 1]; }
+};
+
+// Empties the positions within the counts and the counts themselves; the loaded slot stays.
+void clear_class(ClassRecord& record);
+
+// "CLASS" + the slot as two digits + ".DAT"; slot 18 gives CLASS18.DAT.
+std::string class_file_name(int slot);
+
+}  // namespace scoreloom::classes

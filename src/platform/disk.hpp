@@ -1,0 +1,85 @@
+// The disk: every file operation of the program, rooted in one directory, with failure codes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace scoreloom::platform {
+
+// Failure codes of disk operations. 53 and 61 are the ones the recovery tells apart; the others
+// are reported by name in the fatal error report and otherwise handled as "any other failure".
+namespace code {
+inline constexpr int kUnreadableData = 13;  // a file's content is not what its place needs
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kFileExists = 58;  // creating a file that must not replace another
+inline constexpr int kDiskFull = 61;
+inline constexpr int kInputPastEnd = 62;
+inline constexpr int kPermissionDenied = 70;  // also a write-protected (read-only) file system
+inline constexpr int kDriveNotReady = 71;
+inline constexpr int kAccessError = 75;  // any other path or file access error
+inline constexpr int kPathNotFound = 76;
+}  // namespace code
+
+enum class DiskOp : std::uint8_t {
+    kProbe,
+    kOpenRead,
+    kReadLine,
+    kCreate,
+    kWrite,
+    kClose,
+    kRename,
+    kRemove,
+    kRemoveClassFiles,
+};
+inline constexpr int kDiskOpCount = 9;
+
+const char* disk_op_name(DiskOp op);
+
+struct DiskFailure : std::runtime_error {
+    DiskFailure(int failure_code, DiskOp failed_op, std::string file)
+        : std::runtime_error("disk failure " + std::to_string(failure_code)),
+          code(failure_code),
+          op(failed_op),
+          name(std::move(file)) {}
+    int code;
+    DiskOp op;
+    std::string name;
+};
+
+// One file is open at a time, as on the PC: opening or creating a file closes the one left open.
+// A file created for writing takes the place of its name only when it is closed, so a failed or
+// interrupted write never destroys the file it was to replace.
+class Disk {
+  public:
+    virtual ~Disk() = default;
+
+    // Fails with 53 when the file does not exist.
+    virtual void probe(const std::string& name) = 0;
+    virtual void open_read(const std::string& name) = 0;
+    // Reads the next line of the open file, without its line end (CR LF, CR or LF); of a line
+    // longer than 4096 characters only the first 4096 are kept. Fails with 62 at the end.
+    virtual std::string read_line() = 0;
+    // Creates a file for writing. With exclusive set, closing it fails with 58 when the name is
+    // taken by then, and nothing is replaced.
+    virtual void create(const std::string& name, bool exclusive = false) = 0;
+    virtual void write(std::string_view bytes) = 0;
+    // Closes the open file; a file being written is flushed to the disk and takes its name.
+    virtual void close() = 0;
+    // Drops the open file; a file being written is removed and replaces nothing.
+    virtual void discard() = 0;
+    virtual void rename(const std::string& from, const std::string& to) = 0;
+    virtual void remove(const std::string& name) = 0;
+    // Deletes every file whose name begins with CLASS and ends with .DAT (case as written).
+    virtual void remove_class_files() = 0;
+};
+
+// True for the names that remove_class_files deletes.
+bool matches_class_pattern(std::string_view name);
+
+// The disk of this machine, rooted in a directory.
+std::unique_ptr<Disk> make_posix_disk(std::string base_directory, bool durable = true);
+
+}  // namespace scoreloom::platform

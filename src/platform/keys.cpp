@@ -1,0 +1,143 @@
+// Parsing and writing of the key notation used by test scripts and the soak.
+#include "platform/keys.hpp"
+
+#include <array>
+#include <cctype>
+#include <stdexcept>
+
+namespace scoreloom::platform {
+namespace {
+
+struct Named {
+    std::string_view name;
+    Key key;
+};
+
+constexpr std::array<Named, 20> kNamed{{
+    {"ret", Key::character(kEnter)},
+    {"bs", Key::character(kBackspace)},
+    {"esc", Key::character(kEsc)},
+    {"tab", Key::character(kTab)},
+    {"sp", Key::character(' ')},
+    {"lt", Key::character('<')},
+    {"gt", Key::character('>')},
+    {"up", Key::extended(scan::kUp)},
+    {"down", Key::extended(scan::kDown)},
+    {"left", Key::extended(scan::kLeft)},
+    {"right", Key::extended(scan::kRight)},
+    {"home", Key::extended(scan::kHome)},
+    {"end", Key::extended(scan::kEnd)},
+    {"pgup", Key::extended(scan::kPgUp)},
+    {"pgdn", Key::extended(scan::kPgDn)},
+    {"ins", Key::extended(scan::kIns)},
+    {"del", Key::extended(scan::kDel)},
+    {"f11", Key::extended(scan::kF11)},
+    {"f12", Key::extended(scan::kF12)},
+    {"break", Key::brk()},
+}};
+
+Key parse_name(std::string_view name) {
+    for (const auto& n : kNamed) {
+        if (n.name == name) return n.key;
+    }
+    if (name.size() >= 2 && name[0] == 'f' && name.size() <= 3) {
+        int n = 0;
+        for (char c : name.substr(1)) {
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                throw std::invalid_argument("bad key");
+            n = n * 10 + (c - '0');
+        }
+        if (n >= 1 && n <= 10) return Key::extended(static_cast<std::uint8_t>(scan::kF1 + n - 1));
+    }
+    if (name.size() == 3 && name.substr(0, 2) == "c-" && name[2] >= 'a' && name[2] <= 'z') {
+        return Key::character(static_cast<std::uint8_t>(name[2] - 'a' + 1));
+    }
+    if (name.size() == 3 && name[0] == 'x' && std::isxdigit(static_cast<unsigned char>(name[1])) &&
+        std::isxdigit(static_cast<unsigned char>(name[2]))) {
+        return Key::character(
+            static_cast<std::uint8_t>(std::stoi(std::string(name.substr(1)), nullptr, 16)));
+    }
+    throw std::invalid_argument("unknown key name <" + std::string(name) + ">");
+}
+
+}  // namespace
+
+std::vector<Key> parse_keys(std::string_view notation) {
+    std::vector<Key> keys;
+    for (std::size_t i = 0; i < notation.size(); ++i) {
+        char c = notation[i];
+        if (c != '<') {
+            keys.push_back(Key::character(static_cast<std::uint8_t>(c)));
+            continue;
+        }
+        std::size_t close = notation.find('>', i + 1);
+        if (close == std::string_view::npos) throw std::invalid_argument("unclosed key name");
+        keys.push_back(parse_name(notation.substr(i + 1, close - i - 1)));
+        i = close;
+    }
+    return keys;
+}
+
+std::string format_keys(const std::vector<Key>& keys) {
+    std::string out;
+    for (const Key& k : keys) {
+        if (k.is_break) {
+            out += "<break>";
+            continue;
+        }
+        if (k.is_extended()) {
+            bool found = false;
+            for (const auto& n : kNamed) {
+                if (n.key == k) {
+                    out += "<" + std::string(n.name) + ">";
+                    found = true;
+                    break;
+                }
+            }
+            if (!found && k.scan == 0) {
+                out += "<x00>";
+                found = true;
+            }
+            if (!found && k.scan >= scan::kF1 && k.scan <= scan::kF10) {
+                out += "<f" + std::to_string(k.scan - scan::kF1 + 1) + ">";
+                found = true;
+            }
+            if (!found) throw std::invalid_argument("extended key without a name");
+            continue;
+        }
+        switch (k.code) {
+            case kEnter:
+                out += "<ret>";
+                break;
+            case kBackspace:
+                out += "<bs>";
+                break;
+            case kEsc:
+                out += "<esc>";
+                break;
+            case kTab:
+                out += "<tab>";
+                break;
+            case '<':
+                out += "<lt>";
+                break;
+            default:
+                if (k.code >= 1 && k.code <= 26) {
+                    out += "<c-";
+                    out += static_cast<char>('a' + k.code - 1);
+                    out += ">";
+                } else if (k.code < 32 || k.code > 126) {
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    out += "<x";
+                    out += kHex[k.code >> 4];
+                    out += kHex[k.code & 15];
+                    out += ">";
+                } else {
+                    out += static_cast<char>(k.code);
+                }
+        }
+    }
+    return out;
+}
+
+}  // namespace scoreloom::platform

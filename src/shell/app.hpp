@@ -1,0 +1,41 @@
+// The program's shared state, handed to every screen: one class record, one directory, and the
+// rest.
+#pragma once
+
+#include <string>
+
+#include "classes/class_directory.hpp"
+#include "classes/class_record.hpp"
+#include "platform/console.hpp"
+#include "platform/settings.hpp"
+#include "shell/gateway.hpp"
+
+namespace scoreloom::shell {
+
+enum class Handler { kNone, kDirectoryBuild, kLoadAndSave, kGeneral };
+
+struct App {
+    App(platform::Console& c, platform::Disk& d, const platform::Settings& s)
+        : console(c), settings(s), files(*this, d) {}
+
+    platform::Console& console;
+    const platform::Settings& settings;
+    Gateway files;
+
+    bool monochrome = false;
+    classes::ClassRecord record;
+    classes::ClassDirectory directory;
+    int page_option = 0;     // 1 or other non-zero: each grade sheet starts at the top of a page
+    int pending_report = 0;  // the report-menu item being run, 0 for none
+    std::string last_key;    // empty, or the one character last read by a prompt or bar
+    int examine_selection = 0;
+
+    Handler armed = Handler::kNone;
+    bool handling_failure = false;  // a handler is running: a further failure is fatal
+
+    // The backup's destination drive letter and the loaded slot it saved when it started.
+    std::string backup_drive;
+    int backup_saved_slot = 0;
+};
+
+}  // namespace scoreloom::shell

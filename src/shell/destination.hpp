@@ -1,0 +1,24 @@
+// The places control can go next: every screen returns one of them to the run loop.
+#pragma once
+
+namespace scoreloom::shell {
+
+enum class Dest {
+    kStartup,
+    kMainMenu,
+    kQuit,
+    kClassSelection,   // main-menu item 1
+    kAssignmentEntry,  // item 2
+    kGradeEntry,       // item 3
+    kExamineMenu,      // item 4
+    kAddStudents,      // item 5
+    kReportMenu,       // item 6
+    kSaveData,         // item 7
+    kFileMaintenance,  // item 8
+    kBackup,           // the backup's first screen
+};
+
+// A short name of the destination, for reports of where the program stood.
+const char* dest_name(Dest d);
+
+}  // namespace scoreloom::shell

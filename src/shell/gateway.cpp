@@ -1,0 +1,63 @@
+// Running file operations under the armed recovery handler.
+#include "shell/gateway.hpp"
+
+#include "shell/app.hpp"
+#include "shell/recovery.hpp"
+
+namespace scoreloom::shell {
+
+template <class Op>
+bool Gateway::run(Place place, Op&& op) {
+    for (;;) {
+        try {
+            op();
+            return true;
+        } catch (const platform::DiskFailure& f) {
+            Failure failure{f.code, place, f.op, f.name};
+            if (handle_failure(app_, failure) == Resumption::kContinue) return false;
+        }
+    }
+}
+
+bool Gateway::probe(Place place, const std::string& name) {
+    return run(place, [&] { disk_.probe(name); });
+}
+
+bool Gateway::open_read(Place place, const std::string& name) {
+    held_line_.reset();
+    return run(place, [&] { disk_.open_read(name); });
+}
+
+bool Gateway::read(Place place, const std::function<void(std::string_view)>& parse) {
+    return run(place, [&] {
+        if (!held_line_) held_line_ = disk_.read_line();
+        parse(*held_line_);
+        held_line_.reset();
+    });
+}
+
+bool Gateway::create(Place place, const std::string& name, bool exclusive) {
+    return run(place, [&] { disk_.create(name, exclusive); });
+}
+
+bool Gateway::write(Place place, std::string_view bytes) {
+    return run(place, [&] { disk_.write(bytes); });
+}
+
+bool Gateway::close(Place place) {
+    return run(place, [&] { disk_.close(); });
+}
+
+bool Gateway::rename(Place place, const std::string& from, const std::string& to) {
+    return run(place, [&] { disk_.rename(from, to); });
+}
+
+bool Gateway::remove(Place place, const std::string& name) {
+    return run(place, [&] { disk_.remove(name); });
+}
+
+bool Gateway::remove_class_files(Place place) {
+    return run(place, [&] { disk_.remove_class_files(); });
+}
+
+}  // namespace scoreloom::shell

@@ -1,0 +1,79 @@
+// The one gateway through which every file operation runs, handing failures to the armed handler.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/disk.hpp"
+#include "shell/destination.hpp"
+
+namespace scoreloom::shell {
+
+struct App;
+
+// Where a failure arose, as far as the recovery tells places apart.
+enum class Place {
+    kOther,
+    kPrint,             // a printing operation of a report
+    kPrintOptionsOpen,  // opening the print options file at start-up
+    kLoadOpen,          // opening a class file to load it
+    kLoadRead,          // reading a class file being loaded
+    kBackup,            // an operation of the backup
+    kDirectoryOpen,     // opening a class file while the directory is built
+};
+
+struct Failure {
+    int code = 0;
+    Place place = Place::kOther;
+    platform::DiskOp op = platform::DiskOp::kProbe;
+    std::string name;
+};
+
+// Thrown to abandon the interrupted operation and go on at another screen.
+struct Transfer {
+    Dest to;
+};
+
+// Thrown when a failure finds no recovery: the program ends with the fatal error report.
+struct FatalError {
+    Failure failure;
+};
+
+// One line naming the failure code and where it arose.
+std::string fatal_report(const Failure& f);
+
+enum class Resumption { kRepeat, kContinue };
+
+class Gateway {
+  public:
+    Gateway(App& app, platform::Disk& disk) : app_(app), disk_(disk) {}
+
+    // Each operation returns true when it was done, false when the handler chose to continue
+    // after it without it. A handler that restarts an operation throws Transfer.
+    bool probe(Place place, const std::string& name);
+    bool open_read(Place place, const std::string& name);
+    // Reads a line and hands it to the parser, which throws a DiskFailure to refuse it; a
+    // repeated read offers the refused line again.
+    bool read(Place place, const std::function<void(std::string_view)>& parse);
+    bool create(Place place, const std::string& name, bool exclusive = false);
+    bool write(Place place, std::string_view bytes);
+    bool close(Place place);
+    bool rename(Place place, const std::string& from, const std::string& to);
+    bool remove(Place place, const std::string& name);
+    bool remove_class_files(Place place);
+
+    // The disk itself, for the handlers' own steps, whose failures are not caught again.
+    platform::Disk& disk() { return disk_; }
+
+  private:
+    template <class Op>
+    bool run(Place place, Op&& op);
+
+    App& app_;
+    platform::Disk& disk_;
+    std::optional<std::string> held_line_;
+};
+
+}  // namespace scoreloom::shell

@@ -1,0 +1,139 @@
+// The run loop: each screen returns where control goes next, and the loop goes there.
+#include "shell/program.hpp"
+
+#include "classes/save_data.hpp"
+#include "shell/app.hpp"
+#include "shell/main_menu.hpp"
+#include "shell/startup.hpp"
+
+namespace scoreloom::shell {
+
+const char* dest_name(Dest d) {
+    switch (d) {
+        case Dest::kStartup:
+            return "start-up";
+        case Dest::kMainMenu:
+            return "main menu";
+        case Dest::kQuit:
+            return "quit";
+        case Dest::kClassSelection:
+            return "class selection";
+        case Dest::kAssignmentEntry:
+            return "assignment entry";
+        case Dest::kGradeEntry:
+            return "grade entry";
+        case Dest::kExamineMenu:
+            return "examine menu";
+        case Dest::kAddStudents:
+            return "adding students";
+        case Dest::kReportMenu:
+            return "report menu";
+        case Dest::kSaveData:
+            return "save data";
+        case Dest::kFileMaintenance:
+            return "file maintenance";
+        case Dest::kBackup:
+            return "backup";
+    }
+    return "?";
+}
+
+namespace {
+
+Dest dispatch(App& app, Dest d) {
+    switch (d) {
+        case Dest::kStartup:
+            return startup(app);
+        case Dest::kMainMenu:
+            return main_menu(app);
+        case Dest::kSaveData:
+            return classes::save_data_to_disk(app);
+        // Operations still to come lead straight back to the main menu.
+        case Dest::kClassSelection:
+        case Dest::kAssignmentEntry:
+        case Dest::kGradeEntry:
+        case Dest::kExamineMenu:
+        case Dest::kAddStudents:
+        case Dest::kReportMenu:
+        case Dest::kFileMaintenance:
+        case Dest::kBackup:
+            return Dest::kMainMenu;
+        case Dest::kQuit:
+            break;
+    }
+    return Dest::kQuit;
+}
+
+// The screen as the program leaves it: cleared, in the colours it was drawn with last.
+void clear_for_exit(platform::Console& console) {
+    console.screen().clear();
+    console.screen().show_cursor(true);
+    console.terminal().present(console.screen());
+}
+
+}  // namespace
+
+Outcome run_program(platform::Terminal& terminal, platform::Disk& disk,
+                    const platform::Settings& settings) {
+    platform::Console console(terminal);
+    App app(console, disk, settings);
+    return run_program(app);
+}
+
+Outcome run_program(App& app, const std::function<void(App&)>& after_startup) {
+    platform::Console& console = app.console;
+    platform::Disk& disk = app.files.disk();
+    Dest next = Dest::kStartup;
+    try {
+        while (next != Dest::kQuit) {
+            console.set_position(dest_name(next));
+            const Dest now = next;
+            try {
+                next = dispatch(app, next);
+                if (now == Dest::kStartup && after_startup) after_startup(app);
+            } catch (const Transfer& transfer) {
+                next = transfer.to;
+            }
+        }
+        console.clear();
+        clear_for_exit(console);
+        return Outcome{Outcome::Kind::kQuit, {}};
+    } catch (const platform::BreakExit&) {
+        disk.discard();
+        clear_for_exit(console);
+        return Outcome{Outcome::Kind::kBreak, {}};
+    } catch (const FatalError& fatal) {
+        disk.discard();
+        clear_for_exit(console);
+        return Outcome{Outcome::Kind::kFatal, fatal_report(fatal.failure)};
+    }
+}
+
+std::string fatal_report(const Failure& f) {
+    std::string place;
+    switch (f.place) {
+        case Place::kDirectoryOpen:
+            place = " while the class files were listed";
+            break;
+        case Place::kPrintOptionsOpen:
+            place = " while the print options were read";
+            break;
+        case Place::kLoadOpen:
+        case Place::kLoadRead:
+            place = " while a class was loaded";
+            break;
+        case Place::kBackup:
+            place = " during the backup";
+            break;
+        case Place::kPrint:
+            place = " while a report printed";
+            break;
+        case Place::kOther:
+            break;
+    }
+    std::string what = platform::disk_op_name(f.op);
+    if (!f.name.empty()) what += " " + f.name;
+    return "scoreloom: fatal error " + std::to_string(f.code) + " " + what + place;
+}
+
+}  // namespace scoreloom::shell

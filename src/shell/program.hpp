@@ -1,0 +1,34 @@
+// The whole program from start-up to its end, on any terminal and any disk.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/disk.hpp"
+#include "platform/settings.hpp"
+#include "platform/terminal.hpp"
+
+namespace scoreloom::shell {
+
+struct Outcome {
+    enum class Kind {
+        kQuit,   // item 9 of the main menu
+        kBreak,  // the break key, or a signal to stop
+        kFatal,  // a failure no recovery handles
+    };
+    Kind kind = Kind::kQuit;
+    // For kFatal: one line naming the failure code and where it arose.
+    std::string report;
+};
+
+struct App;
+
+// Runs the program until it ends. The screen is cleared at the end in every case.
+Outcome run_program(platform::Terminal& terminal, platform::Disk& disk,
+                    const platform::Settings& settings);
+
+// The same on shared state made by the caller, from start-up; after_startup, if given, is called
+// once start-up has finished, before the main menu is first shown.
+Outcome run_program(App& app, const std::function<void(App&)>& after_startup = {});
+
+}  // namespace scoreloom::shell

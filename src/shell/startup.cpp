@@ -1,0 +1,74 @@
+// Start-up: the class directory, the display kind, the print options, the title screen.
+#include "shell/startup.hpp"
+
+#include "reports/print_options.hpp"
+#include "shell/app.hpp"
+#include "shell/kit.hpp"
+#include "shell/recovery.hpp"
+
+namespace scoreloom::shell {
+
+namespace {
+
+// The owner notice as the title screen shows it: printable characters only, at most 38 of them,
+// so that it stays inside its box.
+std::string owner_notice(const std::string& setting) {
+    std::string out;
+    for (char c : setting) {
+        if (out.size() == 38) break;
+        out += (c >= 32 && c <= 126) ? c : '?';
+    }
+    return out;
+}
+
+void box(App& app, int top, int bottom, int left, int right, const char* corners,
+         std::uint8_t horizontal, std::uint8_t vertical) {
+    auto& con = app.console;
+    const std::string line(static_cast<std::size_t>(right - left - 1),
+                           static_cast<char>(horizontal));
+    con.write_at(top, left, std::string(1, corners[0]) + line + corners[1]);
+    con.write_at(bottom, left, std::string(1, corners[2]) + line + corners[3]);
+    for (int row = top + 1; row < bottom; ++row) {
+        con.write_at(row, left, std::string(1, static_cast<char>(vertical)));
+        con.write_at(row, right, std::string(1, static_cast<char>(vertical)));
+    }
+}
+
+}  // namespace
+
+void draw_title_screen(App& app) {
+    auto& con = app.console;
+    clear_screen(app);
+    hide_cursor(app);
+    for (int row = 8; row <= 16; ++row) {
+        con.locate(row, 21);
+        con.write_repeated(kBlock, 41);
+    }
+    con.write_at(7, 31, "BRINDLECOTE");
+    con.write_at(17, 25, owner_notice(app.settings.owner_notice));
+    box(app, 6, 18, 19, 63, "\xC9\xBB\xC8\xBC", kDoubleHorizontal, kDoubleVertical);
+    box(app, 4, 20, 10, 72, "\xDA\xBF\xC0\xD9", kSingleHorizontal, 179);
+    box(app, 1, 22, 1, 80, "\xC9\xBB\xC8\xBC", kDoubleHorizontal, kDoubleVertical);
+    con.locate(12, 37);
+    write_in(app, Role::kTitle, "SCORELOOM");
+    con.write_at(19, 38, "Ver. 2.1");
+}
+
+Dest startup(App& app) {
+    arm(app, Handler::kDirectoryBuild);
+    app.directory = classes::ClassDirectory{};
+    app.record.subject.clear();
+
+    app.monochrome = app.console.terminal().monochrome();
+
+    arm(app, Handler::kGeneral);
+    reports::read_print_options(app);
+
+    use(app, Role::kNormal);
+    app.record.loaded_slot = 0;
+    draw_title_screen(app);
+    menu_pause_without_rule(app);
+    return Dest::kMainMenu;
+}
+
+}  // namespace scoreloom::shell

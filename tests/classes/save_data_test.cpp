@@ -1,0 +1,134 @@
+// SAVE DATA TO DISK as the teacher uses it, with a full disk and an unready drive.
+#include <gtest/gtest.h>
+
+#include "shell/app.hpp"
+#include "support/harness.hpp"
+
+namespace scoreloom::classes {
+namespace {
+
+using platform::DiskOp;
+using shell::Role;
+using testing::Harness;
+using testing::lines;
+namespace code = platform::code;
+
+const std::string kExampleFile =
+    lines({"ALGEBRA I", " 2 ", "ADAMS, JOHN", "BAKER, MARY", " 2 ", " 2 ", "Y", "09/08/88",
+           "HOMEWORK 1", " 10 ", "09/15/88", "QUIZ 1", " 20 ", " 85 ", " 92 ", "-1 ", " 78 "});
+
+// Puts the example class into the record as class slot 3, as if it had been loaded.
+void load_example(shell::App& app) {
+    ClassRecord& r = app.record;
+    r.loaded_slot = 3;
+    r.subject = "ALGEBRA I";
+    r.student_count = 2;
+    r.roster[0] = "ADAMS, JOHN";
+    r.roster[1] = "BAKER, MARY";
+    r.assignment_count = 2;
+    r.pending_count = 2;
+    r.grades_recorded = 'Y';
+    r.assignment(1) = {"09/08/88", "HOMEWORK 1", 10};
+    r.assignment(2) = {"09/15/88", "QUIZ 1", 20};
+    r.grade(1, 1) = 85;
+    r.grade(2, 1) = 92;
+    r.grade(1, 2) = -1;
+    r.grade(2, 2) = 78;
+}
+
+TEST(SaveData, WithNoClassLoadedWritesNothing) {
+    Harness h;
+    auto r = h.run(" 7");
+    EXPECT_EQ(r.waiting_at, "save data");
+    EXPECT_EQ(h.text(12, 23, 39), "NO CLASSES HAVE BEEN LOADED INTO MEMORY");
+    EXPECT_EQ(h.text(25, 30, 23), "PRESS ANY KEY FOR MENU ");
+    EXPECT_EQ(h.file_names(), std::vector<std::string>{"PRINTOPT.PRF"});
+    r = h.run(" 7 ");
+    EXPECT_EQ(r.waiting_at, "main menu");
+}
+
+TEST(SaveData, WritesTheLoadedClassIntoItsSlotsFile) {
+    Harness h;
+    auto r = h.run(" 7", load_example);
+    EXPECT_EQ(r.waiting_at, "save data");
+    EXPECT_EQ(h.text(2, 34, 15), "\xBA  ALGEBRA I  \xBA");
+    EXPECT_EQ(h.text(10, 15, 24), "NUMBER OF STUDENTS:  2  ");
+    EXPECT_EQ(h.text(13, 15, 27), "NUMBER OF ASSIGNMENTS:  2  ");
+    EXPECT_EQ(h.text(18, 27, 25), "DATA IS NOW SAVED TO DISK");
+    EXPECT_EQ(h.file("CLASS03.DAT"), kExampleFile);
+    EXPECT_EQ(h.file_names(), (std::vector<std::string>{"CLASS03.DAT", "PRINTOPT.PRF"}));
+    r = h.run(" 7 ", load_example);
+    EXPECT_EQ(r.waiting_at, "main menu");
+}
+
+TEST(SaveData, TheMainMenuEndsAnEmptyBatch) {
+    Harness h;
+    h.run(" 7", [](shell::App& app) {
+        load_example(app);
+        app.record.pending_count = 0;
+        app.record.grades_recorded = 'N';
+    });
+    EXPECT_NE(h.file("CLASS03.DAT").find(" 2 \r\n 0 \r\nY\r\n"), std::string::npos);
+}
+
+TEST(SaveData, ADiskFullNeverDestroysTheFileItReplaces) {
+    Harness h;
+    h.put_file("CLASS03.DAT", "OLD CONTENT\r\n 0 \r\n");
+    h.put_file("PRINTOPT.PRF", " 0 \r\n");
+    h.faults().set_space_left(40);
+    auto r = h.run(" 7", load_example);
+    EXPECT_EQ(r.waiting_at, "recovery");
+    EXPECT_EQ(h.beeps(), 1);
+    EXPECT_EQ(h.text(14, 35, 9), "DISK FULL");
+    EXPECT_EQ(h.attr(14, 35), h.role(Role::kAlarm));
+    EXPECT_EQ(h.trimmed_row(2), "");  // a cleared screen
+    EXPECT_EQ(h.text(23, 15, 5), "RETRY");
+    EXPECT_EQ(h.text(23, 59, 11), "SELECTION: ");
+    EXPECT_EQ(h.file("CLASS03.DAT"), "OLD CONTENT\r\n 0 \r\n");
+    EXPECT_EQ(h.file_names(), (std::vector<std::string>{"CLASS03.DAT", "PRINTOPT.PRF"}));
+}
+
+TEST(SaveData, RAfterADiskFullSavesAgainFromTheStart) {
+    Harness h;
+    h.put_file("CLASS03.DAT", "OLD CONTENT\r\n 0 \r\n");
+    h.put_file("PRINTOPT.PRF", " 0 \r\n");
+    h.faults().fail(DiskOp::kWrite, 1, code::kDiskFull);
+    auto r = h.run(" 7R", load_example);
+    EXPECT_EQ(r.waiting_at, "save data");
+    EXPECT_EQ(h.beeps(), 1);
+    EXPECT_EQ(h.text(10, 15, 24), "NUMBER OF STUDENTS:  2  ");
+    EXPECT_EQ(h.text(18, 27, 25), "DATA IS NOW SAVED TO DISK");
+    EXPECT_EQ(h.file("CLASS03.DAT"), kExampleFile);
+}
+
+TEST(SaveData, MenuAfterAFailureKeepsTheClassLoadedAndUnsaved) {
+    Harness h;
+    h.put_file("PRINTOPT.PRF", " 0 \r\n");
+    h.faults().fail(DiskOp::kCreate, 1, code::kDriveNotReady);
+    auto r = h.run(" 7M7", load_example);
+    EXPECT_EQ(r.waiting_at, "save data");
+    // The second save, from the main menu, went through.
+    EXPECT_EQ(h.text(18, 27, 25), "DATA IS NOW SAVED TO DISK");
+    EXPECT_EQ(h.file("CLASS03.DAT"), kExampleFile);
+}
+
+TEST(SaveData, AnUnreadyDriveIsAProblemWithTheDestination) {
+    Harness h;
+    h.put_file("PRINTOPT.PRF", " 0 \r\n");
+    h.faults().fail(DiskOp::kWrite, 1, code::kDriveNotReady);
+    auto r = h.run(" 7", load_example);
+    EXPECT_EQ(r.waiting_at, "recovery");
+    EXPECT_EQ(h.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");
+    EXPECT_EQ(h.attr(14, 22), h.role(Role::kAlarm));
+    EXPECT_FALSE(h.exists("CLASS03.DAT"));
+
+    Harness again;
+    again.put_file("PRINTOPT.PRF", " 0 \r\n");
+    again.faults().fail(DiskOp::kWrite, 1, code::kDriveNotReady);
+    r = again.run(" 7r", load_example);
+    EXPECT_EQ(r.waiting_at, "save data");
+    EXPECT_EQ(again.file("CLASS03.DAT"), kExampleFile);
+}
+
+}  // namespace
+}  // namespace scoreloom::classes

@@ -1,0 +1,47 @@
+// The key notation: names read as the right keys and keys write back to the same notation.
+#include "platform/keys.hpp"
+
+#include <gtest/gtest.h>
+
+namespace scoreloom::platform {
+namespace {
+
+TEST(KeyNotation, NamesGiveThePcCodes) {
+    struct Case {
+        const char* notation;
+        Key key;
+    };
+    const Case cases[] = {
+        {"a", Key::character('a')},    {"<ret>", Key::character(13)},
+        {"<bs>", Key::character(8)},   {"<esc>", Key::character(27)},
+        {"<tab>", Key::character(9)},  {"<lt>", Key::character('<')},
+        {"<left>", Key::extended(75)}, {"<right>", Key::extended(77)},
+        {"<up>", Key::extended(72)},   {"<down>", Key::extended(80)},
+        {"<home>", Key::extended(71)}, {"<end>", Key::extended(79)},
+        {"<pgup>", Key::extended(73)}, {"<pgdn>", Key::extended(81)},
+        {"<ins>", Key::extended(82)},  {"<del>", Key::extended(83)},
+        {"<f1>", Key::extended(59)},   {"<f10>", Key::extended(68)},
+        {"<f11>", Key::extended(133)}, {"<f12>", Key::extended(134)},
+        {"<c-a>", Key::character(1)},  {"<x9c>", Key::character(0x9c)},
+        {"<break>", Key::brk()},
+    };
+    for (const Case& c : cases) {
+        auto keys = parse_keys(c.notation);
+        ASSERT_EQ(keys.size(), 1u) << c.notation;
+        EXPECT_EQ(keys[0], c.key) << c.notation;
+    }
+}
+
+TEST(KeyNotation, RoundTrips) {
+    const std::string script = "1ALGEBRA I<ret><f1><del><lt>x<c-q><x00><xff><break><pgdn> ";
+    EXPECT_EQ(format_keys(parse_keys(script)), script);
+}
+
+TEST(KeyNotation, RefusesUnknownNames) {
+    EXPECT_THROW(parse_keys("<f13>"), std::invalid_argument);
+    EXPECT_THROW(parse_keys("<nope>"), std::invalid_argument);
+    EXPECT_THROW(parse_keys("<ret"), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace scoreloom::platform

@@ -1,0 +1,167 @@
+// The recovery handlers: the failure screens, their keys, and the fatal error report.
+#include "shell/recovery.hpp"
+
+#include <gtest/gtest.h>
+
+#include "classes/class_store.hpp"
+#include "shell/app.hpp"
+#include "shell/kit.hpp"
+#include "support/harness.hpp"
+
+namespace scoreloom::shell {
+namespace {
+
+using platform::DiskOp;
+using testing::Harness;
+using testing::Rig;
+namespace code = platform::code;
+
+void expect_retry_or_menu_bar(const Harness& h) {
+    EXPECT_EQ(h.text(22, 1, 80), std::string(80, '\xCD'));
+    EXPECT_EQ(h.text(23, 15, 5), "RETRY");
+    EXPECT_EQ(h.text(23, 35, 4), "MENU");
+    EXPECT_EQ(h.text(23, 59, 11), "SELECTION: ");
+}
+
+TEST(GeneralRecovery, APrintOptionsFileWithoutANumberStopsStartUp) {
+    struct Case {
+        const char* content;
+        const char* keys;
+    };
+    for (const Case& c : {Case{"", "R"}, Case{"abc\r\n", "m"}, Case{" - \r\n", "x"}}) {
+        Harness h;
+        h.put_file("PRINTOPT.PRF", c.content);
+        auto r = h.run("");
+        SCOPED_TRACE(c.content);
+        EXPECT_EQ(r.waiting_at, "recovery");
+        EXPECT_EQ(h.beeps(), 1);
+        EXPECT_EQ(h.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");
+        EXPECT_EQ(h.attr(14, 22), h.role(Role::kAlert));
+        expect_retry_or_menu_bar(h);
+        // The title screen is not shown.
+        EXPECT_EQ(h.text(7, 31, 11), std::string(11, ' '));
+        // Any key leads on, for now always to the main menu.
+        r = h.run(c.keys);
+        EXPECT_EQ(r.waiting_at, "main menu");
+        EXPECT_EQ(h.file("PRINTOPT.PRF"), c.content);
+    }
+}
+
+TEST(GeneralRecovery, CodeFor61And53IsInsufficientSpace) {
+    Harness h;
+    h.put_file("PRINTOPT.PRF", " 0 \r\n");
+    h.faults().fail(DiskOp::kReadLine, 1, code::kDiskFull);
+    auto r = h.run("");
+    EXPECT_EQ(r.waiting_at, "recovery");
+    EXPECT_EQ(h.text(14, 23, 38), "INSUFFICIENT SPACE ON DESTINATION DISK");
+    EXPECT_EQ(h.attr(14, 23), h.role(Role::kAlert));
+    expect_retry_or_menu_bar(h);
+}
+
+TEST(GeneralRecovery, AnUnreadyDriveAtStartUpIsAProblemWithTheDrive) {
+    Harness h;
+    h.faults().fail(DiskOp::kOpenRead, 1, code::kDriveNotReady);
+    auto r = h.run("");
+    EXPECT_EQ(r.waiting_at, "recovery");
+    EXPECT_EQ(h.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");
+    EXPECT_FALSE(h.exists("PRINTOPT.PRF"));
+}
+
+TEST(GeneralRecovery, AFailureOfItsOwnStepIsFatal) {
+    Harness h;
+    h.faults().refuse_writes();
+    auto r = h.run(" 9");
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.outcome.kind, Outcome::Kind::kFatal);
+    EXPECT_NE(r.outcome.report.find("70"), std::string::npos) << r.outcome.report;
+    EXPECT_NE(r.outcome.report.find("PRINTOPT.PRF"), std::string::npos) << r.outcome.report;
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(h.trimmed_row(row), "");
+    EXPECT_FALSE(h.exists("PRINTOPT.PRF"));
+}
+
+// Loads slot 1 under the load-and-save recovery; returns where the recovery sent the program,
+// or Dest::kStartup when the load went through.
+Dest load_slot_1(Rig& rig) {
+    App& app = rig.app();
+    arm(app, Handler::kLoadAndSave);
+    classes::clear_class(app.record);
+    app.record.loaded_slot = 1;
+    try {
+        classes::load_class(app);
+    } catch (const Transfer& t) {
+        return t.to;
+    }
+    return Dest::kStartup;
+}
+
+const std::string kClass = testing::lines({"ALGEBRA I", " 2 ", "ADAMS, JOHN", "BAKER, MARY", " 2 ",
+                                           " 2 ", "Y", "09/08/88", "HOMEWORK 1", " 10 ", "09/15/88",
+                                           "QUIZ 1", " 20 ", " 85 ", " 92 ", "-1 ", " 78 "});
+
+TEST(LoadAndSaveRecovery, AMissingClassFileIsRetriedUntilItIsThere) {
+    Rig rig;
+    rig.keys("r");
+    try {
+        load_slot_1(rig);
+        FAIL();
+    } catch (const testing::ScriptTerminal::ScriptEnded&) {
+    }
+    // Tried twice, failed twice: the message is on the screen again.
+    EXPECT_EQ(rig.terminal().beeps(), 2);
+    EXPECT_EQ(rig.text(12, 30, 23), "PROBLEM WITH DISK DRIVE");
+    EXPECT_EQ(rig.attr(12, 30), rig.role(Role::kAlarm));
+    EXPECT_EQ(rig.text(23, 59, 11), "SELECTION: ");
+
+    Rig again;
+    again.keys("R");
+    again.faults().fail(DiskOp::kOpenRead, 1, code::kFileNotFound);
+    again.put_file("CLASS01.DAT", kClass);
+    EXPECT_EQ(load_slot_1(again), Dest::kStartup);
+    EXPECT_EQ(again.app().record.subject, "ALGEBRA I");
+    EXPECT_EQ(again.app().record.grade(1, 2), -1);
+}
+
+TEST(LoadAndSaveRecovery, ALoadGivenUpLeavesNoClassLoaded) {
+    // The file ends in the middle of its grades.
+    const std::string partial = kClass.substr(0, kClass.size() - 10);
+    for (const char* key : {"m", "<esc>"}) {
+        Rig rig;
+        rig.put_file("CLASS01.DAT", partial);
+        rig.keys(key);
+        EXPECT_EQ(load_slot_1(rig), Dest::kMainMenu);
+        EXPECT_EQ(rig.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");
+        EXPECT_EQ(rig.attr(14, 22), rig.role(Role::kAlarm));
+        EXPECT_FALSE(rig.app().record.loaded());
+        EXPECT_EQ(rig.app().record.loaded_slot, 0);
+        EXPECT_EQ(rig.app().record.student_count, 0);
+        EXPECT_EQ(rig.file("CLASS01.DAT"), partial);
+    }
+}
+
+TEST(LoadAndSaveRecovery, RRepeatsTheFailedRead) {
+    Rig rig;
+    rig.put_file("CLASS01.DAT", kClass);
+    rig.faults().fail(DiskOp::kReadLine, 5, code::kDriveNotReady);
+    rig.keys("r");
+    EXPECT_EQ(load_slot_1(rig), Dest::kStartup);
+    EXPECT_EQ(rig.terminal().beeps(), 1);
+    const auto& rec = rig.app().record;
+    EXPECT_EQ(rec.assignment_count, 2);
+    EXPECT_EQ(rec.pending_count, 2);
+    EXPECT_EQ(rec.grade(2, 2), 78);
+}
+
+TEST(LoadAndSaveRecovery, ARefusedLineIsRefusedAgainOnRetry) {
+    Rig rig;
+    std::string too_many = kClass;
+    too_many.replace(too_many.find(" 2 \r\nADAMS"), 3, " 51 ");
+    rig.put_file("CLASS01.DAT", too_many);
+    rig.keys("rrm");
+    EXPECT_EQ(load_slot_1(rig), Dest::kMainMenu);
+    EXPECT_EQ(rig.terminal().beeps(), 3);
+    EXPECT_FALSE(rig.app().record.loaded());
+}
+
+}  // namespace
+}  // namespace scoreloom::shell

@@ -1,0 +1,165 @@
+// The scripted terminal and the harness around a run of the program.
+#include "support/harness.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/console.hpp"
+#include "platform/keys.hpp"
+#include "shell/app.hpp"
+#include "shell/kit.hpp"
+
+namespace scoreloom::testing {
+
+void ScriptTerminal::add_keys(const std::vector<platform::Key>& keys) {
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+}
+
+void ScriptTerminal::present(const platform::Screen& screen) {
+    screen_ = screen;
+}
+
+void ScriptTerminal::note_wait(const char* where, bool in_field) {
+    where_ = where;
+    in_field_ = in_field;
+}
+
+platform::Key ScriptTerminal::wait_key() {
+    if (keys_.empty()) throw ScriptEnded{};
+    platform::Key k = keys_.front();
+    keys_.pop_front();
+    if (k.is_break) {
+        break_ = true;
+        keys_.clear();
+    }
+    return k;
+}
+
+std::optional<platform::Key> ScriptTerminal::poll_key() {
+    if (keys_.empty()) return std::nullopt;
+    return wait_key();
+}
+
+std::filesystem::path make_temp_dir() {
+    static std::mt19937_64 seed{std::random_device{}()};
+    auto dir =
+        std::filesystem::temp_directory_path() / ("scoreloom-test-" + std::to_string(seed()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+namespace {
+
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("no file " + path.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+Rig::Rig() : dir_(make_temp_dir()) {
+    disk_ = platform::make_posix_disk(dir_.string(), false);
+    faulty_ = std::make_unique<platform::FaultyDisk>(*disk_);
+    console_ = std::make_unique<platform::Console>(terminal_);
+    app_ = std::make_unique<shell::App>(*console_, *faulty_, settings_);
+    shell::use(*app_, shell::Role::kNormal);
+}
+
+Rig::~Rig() {
+    app_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+void Rig::keys(std::string_view notation) {
+    terminal_.add_keys(platform::parse_keys(notation));
+}
+const platform::Screen& Rig::screen() const {
+    return console_->screen();
+}
+platform::Attr Rig::role(shell::Role r) const {
+    return shell::role_attr(r, app_->monochrome);
+}
+void Rig::put_file(const std::string& name, const std::string& bytes) {
+    write_file(dir_ / name, bytes);
+}
+std::string Rig::file(const std::string& name) const {
+    return read_file(dir_ / name);
+}
+
+Harness::Harness() {
+    dir_ = make_temp_dir();
+    disk_ = platform::make_posix_disk(dir_.string(), false);
+    faulty_ = std::make_unique<platform::FaultyDisk>(*disk_);
+    terminal_ = std::make_unique<ScriptTerminal>();
+}
+
+Harness::~Harness() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+void Harness::put_file(const std::string& name, const std::string& bytes) {
+    write_file(dir_ / name, bytes);
+}
+
+std::string Harness::file(const std::string& name) const {
+    return read_file(dir_ / name);
+}
+
+bool Harness::exists(const std::string& name) const {
+    return std::filesystem::exists(dir_ / name);
+}
+
+std::vector<std::string> Harness::file_names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+RunResult Harness::run(std::string_view keys, const std::function<void(shell::App&)>& prepare) {
+    terminal_ = std::make_unique<ScriptTerminal>();
+    terminal_->set_monochrome(monochrome_);
+    terminal_->add_keys(platform::parse_keys(keys));
+    RunResult result;
+    try {
+        platform::Console console(*terminal_);
+        shell::App app(console, *faulty_, settings_);
+        result.outcome = shell::run_program(app, prepare);
+        result.ended = true;
+    } catch (const ScriptTerminal::ScriptEnded&) {
+        faulty_->discard();
+        result.waiting_at = terminal_->waiting_at();
+        result.in_field = terminal_->waiting_in_field();
+    }
+    return result;
+}
+
+std::string Harness::trimmed_row(int r) const {
+    std::string s = row(r);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+std::string lines(const std::vector<std::string>& text_lines) {
+    std::string out;
+    for (const auto& l : text_lines)
+        out += l + "\r\n";
+    return out;
+}
+
+}  // namespace scoreloom::testing

@@ -1,0 +1,147 @@
+// Drives the whole program from start-up with a script of keys, on the in-memory screen and a
+// temporary directory, and shows what a teacher would see and keep.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console.hpp"
+#include "platform/disk.hpp"
+#include "platform/faulty_disk.hpp"
+#include "platform/screen.hpp"
+#include "platform/settings.hpp"
+#include "platform/terminal.hpp"
+#include "shell/palette.hpp"
+#include "shell/program.hpp"
+
+namespace scoreloom::shell {
+struct App;
+}
+
+namespace scoreloom::testing {
+
+// A terminal whose keys come from a script; when they run out the program is stopped there.
+class ScriptTerminal final : public platform::Terminal {
+  public:
+    struct ScriptEnded {};
+
+    void add_keys(const std::vector<platform::Key>& keys);
+    void present(const platform::Screen& screen) override;
+    platform::Key wait_key() override;
+    std::optional<platform::Key> poll_key() override;
+    void beep() override { ++beeps_; }
+    bool break_pending() override { return break_; }
+    bool monochrome() const override { return monochrome_; }
+    void note_wait(const char* where, bool in_field) override;
+
+    void set_monochrome(bool mono) { monochrome_ = mono; }
+    const platform::Screen& screen() const { return screen_; }
+    int beeps() const { return beeps_; }
+    const std::string& waiting_at() const { return where_; }
+    bool waiting_in_field() const { return in_field_; }
+    std::size_t keys_left() const { return keys_.size(); }
+
+  private:
+    std::deque<platform::Key> keys_;
+    platform::Screen screen_;
+    int beeps_ = 0;
+    bool break_ = false;
+    bool monochrome_ = false;
+    std::string where_;
+    bool in_field_ = false;
+};
+
+struct RunResult {
+    // The program ended by itself (quit, break or fatal error) rather than by running out of keys.
+    bool ended = false;
+    shell::Outcome outcome;
+    // Where the program waited for a key when the script ran out.
+    std::string waiting_at;
+    bool in_field = false;
+};
+
+class Harness {
+  public:
+    Harness();
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    // Files in the program's directory.
+    void put_file(const std::string& name, const std::string& bytes);
+    std::string file(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    std::vector<std::string> file_names() const;
+    const std::filesystem::path& dir() const { return dir_; }
+
+    // Faults of the disk for the next run.
+    platform::FaultyDisk& faults() { return *faulty_; }
+    platform::Settings& settings() { return settings_; }
+    void set_monochrome(bool mono) { monochrome_ = mono; }
+
+    // Starts the program from start-up and feeds it the keys in the key notation. A preparation,
+    // if given, sees the program's state once start-up is done (to put a class into the record).
+    RunResult run(std::string_view keys, const std::function<void(shell::App&)>& prepare = {});
+
+    // What the last run left on the screen, and how many beeps it sounded.
+    const platform::Screen& screen() const { return terminal_->screen(); }
+    std::string row(int r) const { return screen().row_text(r); }
+    std::string text(int r, int c, int length) const { return screen().text_at(r, c, length); }
+    platform::Attr attr(int r, int c) const { return screen().cell(r, c).attr; }
+    int beeps() const { return terminal_->beeps(); }
+    // The colours of a palette role on the display of the last run.
+    platform::Attr role(shell::Role r) const { return shell::role_attr(r, monochrome_); }
+    // Row r, cut at the last non-blank character.
+    std::string trimmed_row(int r) const;
+
+  private:
+    std::filesystem::path dir_;
+    std::unique_ptr<platform::Disk> disk_;
+    std::unique_ptr<platform::FaultyDisk> faulty_;
+    std::unique_ptr<ScriptTerminal> terminal_;
+    platform::Settings settings_;
+    bool monochrome_ = false;
+};
+
+// One piece of the program on its own: the shared state on a scripted terminal and a temporary
+// directory, for the components that are tested apart from the screens that use them.
+class Rig {
+  public:
+    Rig();
+    ~Rig();
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    shell::App& app() { return *app_; }
+    ScriptTerminal& terminal() { return terminal_; }
+    platform::FaultyDisk& faults() { return *faulty_; }
+    // Queues keys in the key notation.
+    void keys(std::string_view notation);
+    const platform::Screen& screen() const;
+    std::string text(int r, int c, int length) const { return screen().text_at(r, c, length); }
+    platform::Attr attr(int r, int c) const { return screen().cell(r, c).attr; }
+    platform::Attr role(shell::Role r) const;
+    void put_file(const std::string& name, const std::string& bytes);
+    std::string file(const std::string& name) const;
+
+  private:
+    std::filesystem::path dir_;
+    std::unique_ptr<platform::Disk> disk_;
+    std::unique_ptr<platform::FaultyDisk> faulty_;
+    ScriptTerminal terminal_;
+    platform::Settings settings_;
+    std::unique_ptr<platform::Console> console_;
+    std::unique_ptr<shell::App> app_;
+};
+
+// A fresh, empty temporary directory, removed with its content at the end.
+std::filesystem::path make_temp_dir();
+
+// Text and number lines of a class file, joined with CR LF.
+std::string lines(const std::vector<std::string>& text_lines);
+
+}  // namespace scoreloom::testing
