@@ -107,6 +107,11 @@ std::string parse_trimmed(std::string_view line, std::size_t max_length) {
     return parse_text(line.substr(p), max_length);
 }
 
+bool DiskLines::next(const std::function<void(std::string_view)>& parse) {
+    parse(disk_.read_line());
+    return true;
+}
+
 namespace {
 
 // Reads one line with a parser; false when the source stopped.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "classes/class_record.hpp"
+#include "platform/disk.hpp"
 
 namespace scoreloom::classes {
 
@@ -35,6 +36,16 @@ class LineSource {
     virtual ~LineSource() = default;
     // Returns false when no line was read and reading is to stop.
     virtual bool next(const std::function<void(std::string_view)>& parse) = 0;
+};
+
+// Lines of the file open on a disk, read straight from it: a failure is not recovered.
+class DiskLines final : public LineSource {
+  public:
+    explicit DiskLines(platform::Disk& disk) : disk_(disk) {}
+    bool next(const std::function<void(std::string_view)>& parse) override;
+
+  private:
+    platform::Disk& disk_;
 };
 
 // The reading steps of Read class, into the record as far as they get. When the student count

@@ -131,16 +131,28 @@ std::vector<std::string> Harness::file_names() const {
     return names;
 }
 
+std::vector<platform::Key> ScriptTerminal::take_keys_left() {
+    std::vector<platform::Key> left(keys_.begin(), keys_.end());
+    keys_.clear();
+    return left;
+}
+
 RunResult Harness::run(std::string_view keys, const std::function<void(shell::App&)>& prepare) {
+    return run(platform::parse_keys(keys), prepare);
+}
+
+RunResult Harness::run(const std::vector<platform::Key>& keys,
+                       const std::function<void(shell::App&)>& prepare) {
     terminal_ = std::make_unique<ScriptTerminal>();
     terminal_->set_monochrome(monochrome_);
-    terminal_->add_keys(platform::parse_keys(keys));
+    terminal_->add_keys(keys);
     RunResult result;
     try {
         platform::Console console(*terminal_);
         shell::App app(console, *faulty_, settings_);
         result.outcome = shell::run_program(app, prepare);
         result.ended = true;
+        result.keys_left = terminal_->take_keys_left();
     } catch (const ScriptTerminal::ScriptEnded&) {
         faulty_->discard();
         result.waiting_at = terminal_->waiting_at();

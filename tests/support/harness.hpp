@@ -44,6 +44,7 @@ class ScriptTerminal final : public platform::Terminal {
     const std::string& waiting_at() const { return where_; }
     bool waiting_in_field() const { return in_field_; }
     std::size_t keys_left() const { return keys_.size(); }
+    std::vector<platform::Key> take_keys_left();
 
   private:
     std::deque<platform::Key> keys_;
@@ -62,6 +63,8 @@ struct RunResult {
     // Where the program waited for a key when the script ran out.
     std::string waiting_at;
     bool in_field = false;
+    // Keys of the script that the program did not take before it ended.
+    std::vector<platform::Key> keys_left;
 };
 
 class Harness {
@@ -86,6 +89,8 @@ class Harness {
     // Starts the program from start-up and feeds it the keys in the key notation. A preparation,
     // if given, sees the program's state once start-up is done (to put a class into the record).
     RunResult run(std::string_view keys, const std::function<void(shell::App&)>& prepare = {});
+    RunResult run(const std::vector<platform::Key>& keys,
+                  const std::function<void(shell::App&)>& prepare = {});
 
     // What the last run left on the screen, and how many beeps it sounded.
     const platform::Screen& screen() const { return terminal_->screen(); }

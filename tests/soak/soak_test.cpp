@@ -1,0 +1,100 @@
+// The soak: many thousands of random keys through every screen, the program restarted whenever
+// it ends, and every file still readable afterwards.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "classes/class_file.hpp"
+#include "platform/keys.hpp"
+#include "support/harness.hpp"
+
+namespace scoreloom::testing {
+namespace {
+
+using platform::Key;
+
+// Keys as a teacher's hands might produce them, menus and bars weighted up so that the screens
+// behind them are reached.
+class KeySource {
+  public:
+    explicit KeySource(std::uint64_t seed) : random_(seed) {}
+
+    Key next() {
+        const int pick = roll(1000);
+        if (pick < 300) return Key::character(static_cast<std::uint8_t>('1' + roll(9)));
+        if (pick < 500) {
+            static constexpr char kLetters[] = "RSMPENCDAYXrsmpencdayx";
+            return Key::character(static_cast<std::uint8_t>(kLetters[roll(sizeof kLetters - 1)]));
+        }
+        if (pick < 600) return Key::character(platform::kEnter);
+        if (pick < 750) return Key::character(static_cast<std::uint8_t>(32 + roll(95)));
+        if (pick < 800) return Key::character(platform::kBackspace);
+        if (pick < 880) return Key::character(static_cast<std::uint8_t>(roll(32)));
+        if (pick < 999) {
+            static constexpr std::uint8_t kScans[] = {72, 80, 75, 77, 71, 79, 73, 81, 82, 83,  59,
+                                                      60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134};
+            return Key::extended(kScans[roll(sizeof kScans)]);
+        }
+        return Key::brk();
+    }
+
+  private:
+    int roll(std::size_t n) {
+        return static_cast<int>(std::uniform_int_distribution<std::size_t>(0, n - 1)(random_));
+    }
+    std::mt19937_64 random_;
+};
+
+// Every class file on disk reads as a class, and the print options file holds a number.
+void expect_files_read(const Harness& h) {
+    auto disk = platform::make_posix_disk(h.dir().string(), false);
+    for (const std::string& name : h.file_names()) {
+        if (name.rfind("CLASS", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        disk->open_read(name);
+        classes::DiskLines lines(*disk);
+        classes::ClassRecord record;
+        EXPECT_NO_THROW(classes::read_class(lines, record, [] {}));
+        disk->close();
+    }
+    if (h.exists("PRINTOPT.PRF")) {
+        disk->open_read("PRINTOPT.PRF");
+        EXPECT_NO_THROW(
+            classes::parse_number(disk->read_line(), classes::NumberRule::kMustHaveDigits));
+        disk->close();
+    }
+}
+
+TEST(Soak, RandomKeysThroughEveryScreen) {
+    Harness h;
+    h.put_file("CLASS01.DAT", lines({"ALGEBRA I", " 2 ", "ADAMS, JOHN", "BAKER, MARY", " 2 ", " 0 ",
+                                     "Y", "09/08/88", "HOMEWORK 1", " 10 ", "09/15/88", "QUIZ 1",
+                                     " 20 ", " 85 ", " 92 ", "-1 ", " 78 "}));
+    h.put_file("CLASS02.DAT", lines({"BIOLOGY", " 0 ", " 0 "}));
+    h.put_file("CLASS04.DAT", lines({"CHEMISTRY", " 1 ", "CURIE, MARIE", " 0 "}));
+
+    KeySource keys(20261222);
+    constexpr long kTotalKeys = 60'000;
+    constexpr std::size_t kChunk = 3'000;
+    long taken = 0;
+    int runs = 0;
+    std::vector<Key> script;
+    while (taken < kTotalKeys) {
+        while (script.size() < kChunk)
+            script.push_back(keys.next());
+        const std::size_t offered = script.size();
+        RunResult r = h.run(script);
+        ++runs;
+        ASSERT_FALSE(r.ended && r.outcome.kind == shell::Outcome::Kind::kFatal)
+            << r.outcome.report << " after " << taken << " keys";
+        // A run that ran out of keys was cut off in the middle, like a machine switched off.
+        script = r.ended ? r.keys_left : std::vector<Key>{};
+        taken += static_cast<long>(offered - script.size());
+        expect_files_read(h);
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(runs, 1);
+}
+
+}  // namespace
+}  // namespace scoreloom::testing
