@@ -129,6 +129,8 @@ class PosixDisk final : public Disk {
 
     void create(const std::string& name, bool exclusive) override {
         close_any();
+        struct stat st {};
+        if (exclusive && ::lstat(path(name).c_str(), &st) == 0) fail(EEXIST, DiskOp::kCreate, name);
         std::string temp = path(temporary_name(name));
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) fail(errno, DiskOp::kCreate, name);

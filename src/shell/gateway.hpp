@@ -22,6 +22,7 @@ enum class Place {
     kLoadRead,          // reading a class file being loaded
     kBackup,            // an operation of the backup
     kDirectoryOpen,     // opening a class file while the directory is built
+    kNewClassFile,      // writing the file of a new class
 };
 
 struct Failure {

@@ -1,7 +1,12 @@
 // The run loop: each screen returns where control goes next, and the loop goes there.
 #include "shell/program.hpp"
 
+#include "classes/add_students.hpp"
+#include "classes/class_selection.hpp"
+#include "classes/new_class.hpp"
 #include "classes/save_data.hpp"
+#include "grading/assignment_entry.hpp"
+#include "grading/grade_entry.hpp"
 #include "shell/app.hpp"
 #include "shell/main_menu.hpp"
 #include "shell/startup.hpp"
@@ -34,6 +39,18 @@ const char* dest_name(Dest d) {
             return "file maintenance";
         case Dest::kBackup:
             return "backup";
+        case Dest::kClassList:
+            return "class list";
+        case Dest::kNewClass:
+            return "new class";
+        case Dest::kRoster:
+            return "roster";
+        case Dest::kClassGradeReport:
+            return "grade report";
+        case Dest::kSummaryReport:
+            return "summary report";
+        case Dest::kRosterReport:
+            return "roster report";
     }
     return "?";
 }
@@ -48,12 +65,24 @@ Dest dispatch(App& app, Dest d) {
             return main_menu(app);
         case Dest::kSaveData:
             return classes::save_data_to_disk(app);
-        // Operations still to come lead straight back to the main menu.
-        case Dest::kClassSelection:
         case Dest::kAssignmentEntry:
+            return grading::assignment_entry(app);
         case Dest::kGradeEntry:
-        case Dest::kExamineMenu:
+            return grading::grade_entry(app);
+        case Dest::kClassSelection:
+            return classes::class_selection_menu(app);
+        case Dest::kClassList:
+            return classes::class_list(app);
+        case Dest::kNewClass:
+            return classes::new_class(app);
         case Dest::kAddStudents:
+            return classes::add_students(app);
+        // Operations still to come lead straight back to the main menu.
+        case Dest::kRoster:
+        case Dest::kClassGradeReport:
+        case Dest::kSummaryReport:
+        case Dest::kRosterReport:
+        case Dest::kExamineMenu:
         case Dest::kReportMenu:
         case Dest::kFileMaintenance:
         case Dest::kBackup:
@@ -127,6 +156,9 @@ std::string fatal_report(const Failure& f) {
             break;
         case Place::kPrint:
             place = " while a report printed";
+            break;
+        case Place::kNewClassFile:
+            place = " while a new class was written";
             break;
         case Place::kOther:
             break;

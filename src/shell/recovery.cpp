@@ -91,6 +91,15 @@ Resumption load_and_save_recovery(App& app, const Failure& f) {
     clear_screen(app);
     beep(app);
     const bool loading = f.place == Place::kLoadOpen || f.place == Place::kLoadRead;
+    if (f.place == Place::kNewClassFile && f.code == platform::code::kFileExists) {
+        // The new class's slot holds a file already: it stays as it is, the class is not
+        // established, and nothing that follows may write over that file.
+        app.directory.remove(app.directory.count);
+        forget_loaded_class(app);
+        app.console.locate(14, 22);
+        write_in(app, Role::kAlarm, "PROBLEM WITH DESTINATION DRIVE OR DISK");
+        throw Transfer{retry_or_menu(app) == 'R' ? Dest::kClassSelection : Dest::kMainMenu};
+    }
     if (f.code == platform::code::kDiskFull) {
         app.console.locate(14, 35);
         write_in(app, Role::kAlarm, "DISK FULL");

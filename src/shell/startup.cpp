@@ -1,6 +1,7 @@
 // Start-up: the class directory, the display kind, the print options, the title screen.
 #include "shell/startup.hpp"
 
+#include "classes/class_directory.hpp"
 #include "reports/print_options.hpp"
 #include "shell/app.hpp"
 #include "shell/kit.hpp"
@@ -55,9 +56,7 @@ void draw_title_screen(App& app) {
 }
 
 Dest startup(App& app) {
-    arm(app, Handler::kDirectoryBuild);
-    app.directory = classes::ClassDirectory{};
-    app.record.subject.clear();
+    classes::scan_class_files(app);
 
     app.monochrome = app.console.terminal().monochrome();
 

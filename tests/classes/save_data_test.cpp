@@ -17,10 +17,10 @@ const std::string kExampleFile =
     lines({"ALGEBRA I", " 2 ", "ADAMS, JOHN", "BAKER, MARY", " 2 ", " 2 ", "Y", "09/08/88",
            "HOMEWORK 1", " 10 ", "09/15/88", "QUIZ 1", " 20 ", " 85 ", " 92 ", "-1 ", " 78 "});
 
-// Puts the example class into the record as class slot 3, as if it had been loaded.
+// Puts the example class into the record as class slot 1, as if it had been loaded.
 void load_example(shell::App& app) {
     ClassRecord& r = app.record;
-    r.loaded_slot = 3;
+    r.loaded_slot = 1;
     r.subject = "ALGEBRA I";
     r.student_count = 2;
     r.roster[0] = "ADAMS, JOHN";
@@ -55,8 +55,8 @@ TEST(SaveData, WritesTheLoadedClassIntoItsSlotsFile) {
     EXPECT_EQ(h.text(10, 15, 24), "NUMBER OF STUDENTS:  2  ");
     EXPECT_EQ(h.text(13, 15, 27), "NUMBER OF ASSIGNMENTS:  2  ");
     EXPECT_EQ(h.text(18, 27, 25), "DATA IS NOW SAVED TO DISK");
-    EXPECT_EQ(h.file("CLASS03.DAT"), kExampleFile);
-    EXPECT_EQ(h.file_names(), (std::vector<std::string>{"CLASS03.DAT", "PRINTOPT.PRF"}));
+    EXPECT_EQ(h.file("CLASS01.DAT"), kExampleFile);
+    EXPECT_EQ(h.file_names(), (std::vector<std::string>{"CLASS01.DAT", "PRINTOPT.PRF"}));
     r = h.run(" 7 ", load_example);
     EXPECT_EQ(r.waiting_at, "main menu");
 }
@@ -68,12 +68,12 @@ TEST(SaveData, TheMainMenuEndsAnEmptyBatch) {
         app.record.pending_count = 0;
         app.record.grades_recorded = 'N';
     });
-    EXPECT_NE(h.file("CLASS03.DAT").find(" 2 \r\n 0 \r\nY\r\n"), std::string::npos);
+    EXPECT_NE(h.file("CLASS01.DAT").find(" 2 \r\n 0 \r\nY\r\n"), std::string::npos);
 }
 
 TEST(SaveData, ADiskFullNeverDestroysTheFileItReplaces) {
     Harness h;
-    h.put_file("CLASS03.DAT", "OLD CONTENT\r\n 0 \r\n");
+    h.put_file("CLASS01.DAT", "OLD CONTENT\r\n 0 \r\n");
     h.put_file("PRINTOPT.PRF", " 0 \r\n");
     h.faults().set_space_left(40);
     auto r = h.run(" 7", load_example);
@@ -84,13 +84,13 @@ TEST(SaveData, ADiskFullNeverDestroysTheFileItReplaces) {
     EXPECT_EQ(h.trimmed_row(2), "");  // a cleared screen
     EXPECT_EQ(h.text(23, 15, 5), "RETRY");
     EXPECT_EQ(h.text(23, 59, 11), "SELECTION: ");
-    EXPECT_EQ(h.file("CLASS03.DAT"), "OLD CONTENT\r\n 0 \r\n");
-    EXPECT_EQ(h.file_names(), (std::vector<std::string>{"CLASS03.DAT", "PRINTOPT.PRF"}));
+    EXPECT_EQ(h.file("CLASS01.DAT"), "OLD CONTENT\r\n 0 \r\n");
+    EXPECT_EQ(h.file_names(), (std::vector<std::string>{"CLASS01.DAT", "PRINTOPT.PRF"}));
 }
 
 TEST(SaveData, RAfterADiskFullSavesAgainFromTheStart) {
     Harness h;
-    h.put_file("CLASS03.DAT", "OLD CONTENT\r\n 0 \r\n");
+    h.put_file("CLASS01.DAT", "OLD CONTENT\r\n 0 \r\n");
     h.put_file("PRINTOPT.PRF", " 0 \r\n");
     h.faults().fail(DiskOp::kWrite, 1, code::kDiskFull);
     auto r = h.run(" 7R", load_example);
@@ -98,7 +98,7 @@ TEST(SaveData, RAfterADiskFullSavesAgainFromTheStart) {
     EXPECT_EQ(h.beeps(), 1);
     EXPECT_EQ(h.text(10, 15, 24), "NUMBER OF STUDENTS:  2  ");
     EXPECT_EQ(h.text(18, 27, 25), "DATA IS NOW SAVED TO DISK");
-    EXPECT_EQ(h.file("CLASS03.DAT"), kExampleFile);
+    EXPECT_EQ(h.file("CLASS01.DAT"), kExampleFile);
 }
 
 TEST(SaveData, MenuAfterAFailureKeepsTheClassLoadedAndUnsaved) {
@@ -109,7 +109,7 @@ TEST(SaveData, MenuAfterAFailureKeepsTheClassLoadedAndUnsaved) {
     EXPECT_EQ(r.waiting_at, "save data");
     // The second save, from the main menu, went through.
     EXPECT_EQ(h.text(18, 27, 25), "DATA IS NOW SAVED TO DISK");
-    EXPECT_EQ(h.file("CLASS03.DAT"), kExampleFile);
+    EXPECT_EQ(h.file("CLASS01.DAT"), kExampleFile);
 }
 
 TEST(SaveData, AnUnreadyDriveIsAProblemWithTheDestination) {
@@ -120,14 +120,14 @@ TEST(SaveData, AnUnreadyDriveIsAProblemWithTheDestination) {
     EXPECT_EQ(r.waiting_at, "recovery");
     EXPECT_EQ(h.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");
     EXPECT_EQ(h.attr(14, 22), h.role(Role::kAlarm));
-    EXPECT_FALSE(h.exists("CLASS03.DAT"));
+    EXPECT_FALSE(h.exists("CLASS01.DAT"));
 
     Harness again;
     again.put_file("PRINTOPT.PRF", " 0 \r\n");
     again.faults().fail(DiskOp::kWrite, 1, code::kDriveNotReady);
     r = again.run(" 7r", load_example);
     EXPECT_EQ(r.waiting_at, "save data");
-    EXPECT_EQ(again.file("CLASS03.DAT"), kExampleFile);
+    EXPECT_EQ(again.file("CLASS01.DAT"), kExampleFile);
 }
 
 }  // namespace

@@ -108,15 +108,19 @@ TEST_F(DiskTest, AWriteThatIsNotFinishedReplacesNothingAndLeavesNothing) {
 
 TEST_F(DiskTest, ExclusiveCreationNeverReplacesAFile) {
     put("CLASS02.DAT", "another class\r\n");
-    disk_->create("CLASS02.DAT", true);
+    EXPECT_EQ(failure_code([&] { disk_->create("CLASS02.DAT", true); }), code::kFileExists);
+    // A file that appears while the new one is written is not replaced either.
+    disk_->create("CLASS03.DAT", true);
     disk_->write("new class\r\n");
+    put("CLASS03.DAT", "arrived meanwhile\r\n");
     EXPECT_EQ(failure_code([&] { disk_->close(); }), code::kFileExists);
     EXPECT_EQ(get("CLASS02.DAT"), "another class\r\n");
-    EXPECT_EQ(names(), std::vector<std::string>{"CLASS02.DAT"});
-    disk_->create("CLASS03.DAT", true);
+    EXPECT_EQ(get("CLASS03.DAT"), "arrived meanwhile\r\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{"CLASS02.DAT", "CLASS03.DAT"}));
+    disk_->create("CLASS04.DAT", true);
     disk_->write("x\r\n");
     disk_->close();
-    EXPECT_EQ(get("CLASS03.DAT"), "x\r\n");
+    EXPECT_EQ(get("CLASS04.DAT"), "x\r\n");
 }
 
 TEST_F(DiskTest, RemovesEveryFileOfTheClassPatternAndNoOther) {

@@ -174,4 +174,18 @@ std::string lines(const std::vector<std::string>& text_lines) {
     return out;
 }
 
+std::string class_file(const std::string& subject, const std::vector<std::string>& names) {
+    std::vector<std::string> l{subject, " " + std::to_string(names.size()) + " "};
+    l.insert(l.end(), names.begin(), names.end());
+    l.push_back(" 0 ");
+    return lines(l);
+}
+
+std::vector<std::string> numbered_names(int n, const std::string& stem) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= n; ++i)
+        names.push_back(stem + std::to_string(i));
+    return names;
+}
+
 }  // namespace scoreloom::testing

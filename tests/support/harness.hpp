@@ -149,4 +149,10 @@ std::filesystem::path make_temp_dir();
 // Text and number lines of a class file, joined with CR LF.
 std::string lines(const std::vector<std::string>& text_lines);
 
+// The file of a class with these students and no assignments.
+std::string class_file(const std::string& subject, const std::vector<std::string>& names);
+
+// Names "STUDENT 1" to "STUDENT n".
+std::vector<std::string> numbered_names(int n, const std::string& stem = "STUDENT ");
+
 }  // namespace scoreloom::testing
