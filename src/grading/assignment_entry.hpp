@@ -1,0 +1,16 @@
+// Assignment entry: a batch of new assignments typed into the entry table of the loaded class.
+#pragma once
+
+#include "shell/destination.hpp"
+
+namespace scoreloom::shell {
+struct App;
+}
+
+namespace scoreloom::grading {
+
+// Main-menu item 2. Appends up to 13 assignments and leaves them waiting for their grades; leads
+// to grade entry or to the main menu.
+shell::Dest assignment_entry(shell::App& app);
+
+}  // namespace scoreloom::grading

@@ -1,0 +1,90 @@
+// Grade entry: the checks before it, one screen per student and the grades it stores.
+#include "grading/grade_entry.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "grading/averages.hpp"
+#include "shell/app.hpp"
+#include "shell/field_editor.hpp"
+#include "shell/kit.hpp"
+
+namespace scoreloom::grading {
+
+using shell::App;
+using shell::Dest;
+
+namespace {
+
+constexpr int kFirstRow = 10;
+constexpr int kGradeColumn = 65;
+
+// Shows why there is nothing to enter, if there is a reason; true when one was shown.
+bool refused(App& app) {
+    const classes::ClassRecord& r = app.record;
+    if (!r.loaded()) {
+        shell::standard_message(app, shell::Message::kNoClassLoaded);
+    } else if (r.pending_count == 0 || r.grades_recorded == 'Y') {
+        shell::write_at(app, 12, 15, "NO NEW ASSIGNMENTS HAVE BEEN ENTERED FOR THIS CLASS");
+    } else {
+        return false;
+    }
+    shell::menu_pause(app);
+    return true;
+}
+
+void draw_student(App& app, int student) {
+    shell::clear_screen(app);
+    shell::frame(app, app.record.subject);
+    app.console.locate(4, 12);
+    shell::write_in(app, shell::Role::kHighlight,
+                    "ENTER 'X' IF STUDENT WAS EXCUSED FROM ASSIGNMENT OR TEST");
+    shell::write_at(app, 6, 24, "STUDENT NO. ");
+    app.console.write(shell::number_text(student));
+    app.console.write(": ");
+    app.console.write(app.record.name(student));
+}
+
+void draw_heading(App& app) {
+    const std::string bar(1, static_cast<char>(shell::kDoubleVertical));
+    shell::write_at(app, 8, 13,
+                    "NO.   " + bar + std::string(17, ' ') + "ASSIGNMENT" + std::string(15, ' ') +
+                        bar + " GRADE");
+    app.console.locate(9, 10);
+    app.console.write_repeated(shell::kDoubleHorizontal, 60);
+}
+
+// The typed text as a grade: "X" or "x" alone is the excused marker, anything else the value of
+// its leading digits.
+long typed_grade(const std::string& text) {
+    if (text == "X" || text == "x") return classes::kExcused;
+    return shell::field_value(text);
+}
+
+}  // namespace
+
+Dest grade_entry(App& app) {
+    shell::clear_screen(app);
+    if (refused(app)) return Dest::kMainMenu;
+    classes::ClassRecord& r = app.record;
+    const shell::FieldSettings grade{shell::FieldKind::kGrade,      3, 1, 0, 999,
+                                     shell::RangeReaction::kMessage};
+    const int last = r.assignment_count;
+    const int first = std::max(1, last - r.pending_count + 1);
+    for (int j = 1; j <= r.student_count; ++j) {
+        draw_student(app, j);
+        r.grades_recorded = 'Y';
+        draw_heading(app);
+        for (int i = first, row = kFirstRow; i <= last; ++i, ++row) {
+            const std::string label = number_label(i);
+            shell::write_at(app, row, 15 - static_cast<int>(label.size()), label);
+            shell::write_at(app, row, 21, r.assignment(i).description);
+            app.console.locate(row, kGradeColumn);
+            r.grade(i, j) = typed_grade(shell::enter_field(app, grade));
+        }
+    }
+    shell::menu_pause(app);
+    return Dest::kMainMenu;
+}
+
+}  // namespace scoreloom::grading
