@@ -1,0 +1,83 @@
+// The terminal backend on ncursesw: the screen model shown in a text terminal, keys read from it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/screen.hpp"
+#include "platform/settings.hpp"
+#include "platform/terminal.hpp"
+
+namespace scoreloom::platform {
+
+class NcursesTerminal;
+
+// What starting the terminal gave: the terminal, or one line telling why it cannot be used.
+struct TerminalStart {
+    std::unique_ptr<NcursesTerminal> terminal;
+    std::string error;
+};
+
+// Takes over the terminal on standard input and output. Refuses (with the error line, and
+// without touching the terminal) when they are not a terminal, when TERM names no known terminal
+// type, or when that type cannot place the cursor. Only one terminal exists at a time.
+TerminalStart start_ncurses_terminal(const Settings& settings);
+
+// Gives the terminal back as the program found it: cursor shown, curses ended, signal handlers
+// as before. Runs once, whoever calls it first (the terminal's destructor, main's error path, the
+// terminate handler); does nothing when no terminal was started.
+void restore_terminal();
+
+class NcursesTerminal final : public Terminal {
+  public:
+    enum class Colours { kNone, kEight, kSixteen };
+
+    ~NcursesTerminal() override;
+    NcursesTerminal(const NcursesTerminal&) = delete;
+    NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+
+    void present(const Screen& screen) override;
+    Key wait_key() override;
+    std::optional<Key> poll_key() override;
+    void beep() override;
+    bool break_pending() override;
+    bool monochrome() const override { return monochrome_; }
+
+  private:
+    friend TerminalStart start_ncurses_terminal(const Settings& settings);
+    NcursesTerminal(bool utf8, bool monochrome, Colours colours, bool pair_zero_is_default);
+
+    // Takes keys from curses without waiting until one gives a key for the program; nothing when
+    // no more input is waiting. Resizes and keys of no meaning are dealt with on the way.
+    std::optional<Key> next_key();
+    std::optional<Key> key_for_char(char32_t ch);
+    // After an Esc: true when it stands alone; otherwise drops the rest of the sequence.
+    bool escape_stands_alone();
+    void drop_control_sequence();
+    Key raise_break();
+    void on_resize();
+    void draw();
+    void draw_size_notice();
+    void show_cursor(bool shown);
+    void put_cell(int row, int col, const Cell& cell);
+
+    bool utf8_;
+    bool monochrome_;
+    Colours colours_;
+    bool pair_zero_is_default_;
+
+    Screen shown_;  // the last screen presented, drawn again after a resize
+    const Screen* shown_source_ = nullptr;
+    std::uint64_t shown_version_ = 0;
+    bool have_screen_ = false;
+    bool too_small_ = false;
+    int cursor_state_ = -1;  // as last set with curs_set; -1 before the first time
+
+    bool break_ = false;
+    bool took_input_ = false;  // next_key took something from curses
+    int reads_failed_ = 0;     // input reported ready, then nothing could be read
+};
+
+}  // namespace scoreloom::platform

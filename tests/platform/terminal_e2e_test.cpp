@@ -1,0 +1,315 @@
+// The real scoreloom executable run in tmux: its first screens, its exit status, and the terminal
+// it leaves behind.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifndef SCORELOOM_EXE
+#error "SCORELOOM_EXE must name the scoreloom executable"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Tries of a poll, and the pause between two. Nothing is measured: a screen that never appears
+// fails after the last try.
+constexpr int kTries = 400;
+constexpr useconds_t kPauseMicros = 25'000;
+
+std::string quote(std::string_view s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+struct Ran {
+    int status = -1;
+    std::string output;
+};
+
+Ran run(const std::string& command) {
+    Ran ran;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return ran;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        ran.output.append(buffer, n);
+    const int status = pclose(pipe);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ran;
+}
+
+bool tmux_installed() {
+    return run("command -v tmux").status == 0;
+}
+
+// One terminal row as characters, decoded from UTF-8 and padded to 80 columns.
+std::u32string decode_row(std::string_view line) {
+    std::u32string out;
+    for (std::size_t i = 0; i < line.size();) {
+        const unsigned char b = static_cast<unsigned char>(line[i]);
+        int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        char32_t c = extra == 0   ? b
+                     : extra == 1 ? (b & 0x1F)
+                     : extra == 2 ? (b & 0x0F)
+                                  : (b & 0x07);
+        for (int k = 1; k <= extra && i + k < line.size(); ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+        }
+        out += c;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    if (out.size() < 80) out.append(80 - out.size(), U' ');
+    return out;
+}
+
+using Pane = std::vector<std::u32string>;  // rows 1-25 as elements 0-24
+
+// The text at a row and column (both from 1) for the length of the expected text.
+std::u32string at(const Pane& pane, int row, int col, std::size_t length) {
+    if (row < 1 || row > static_cast<int>(pane.size())) return U"";
+    return pane[static_cast<std::size_t>(row - 1)].substr(static_cast<std::size_t>(col - 1),
+                                                          length);
+}
+
+std::string utf8(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool shows_text(const Pane& pane, int row, int col, std::u32string_view text) {
+    return at(pane, row, col, text.size()) == text;
+}
+
+::testing::AssertionResult shows(const Pane& pane, int row, int col, std::u32string_view text) {
+    if (shows_text(pane, row, col, text)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "expected \"" << utf8(text) << "\" at row " << row << " column " << col
+           << "; the row reads \"" << utf8(pane[static_cast<std::size_t>(row - 1)]) << "\"";
+}
+
+bool contains(const Pane& pane, std::u32string_view text) {
+    for (const std::u32string& row : pane) {
+        if (row.find(text) != std::u32string::npos) return true;
+    }
+    return false;
+}
+
+// A tmux server of its own (its socket in a new temporary directory), with scoreloom in its one
+// pane at 80 x 25, working in a new empty directory. A small shell around scoreloom writes its
+// exit status to a file and then keeps the pane open, so that the terminal as scoreloom left it
+// can be read (tmux reads the cursor of a dead pane as hidden whatever the program did).
+class ScoreloomInTmux {
+  public:
+    ScoreloomInTmux() {
+        char pattern[] = "/tmp/scoreloom-e2e-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr) return;
+        dir_ = made;
+        std::error_code failed;
+        fs::create_directory(work_dir(), failed);
+        if (failed) dir_.clear();
+    }
+    ~ScoreloomInTmux() {
+        run(tmux("kill-server"));
+        std::error_code ignored;
+        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+    }
+    ScoreloomInTmux(const ScoreloomInTmux&) = delete;
+    ScoreloomInTmux& operator=(const ScoreloomInTmux&) = delete;
+
+    bool start() {
+        if (dir_.empty()) return false;
+        const std::string wrapper = "\"$0\"; echo $? > \"$1\"; exec sleep 600";
+        const std::string command =
+            "env -u LC_ALL -u LC_CTYPE -u SCORELOOM_DISPLAY -u NO_COLOR -u SCORELOOM_OWNER "
+            "TERM=xterm-256color LANG=C.UTF-8 /bin/sh -c " +
+            quote(wrapper) + " " + quote(SCORELOOM_EXE) + " " + quote(status_file().string());
+        return run(tmux("new-session -d -s scoreloom -x 80 -y 25 -c " + quote(work_dir().string()) +
+                        " " + quote(command)))
+                   .status == 0;
+    }
+
+    Pane capture() const {
+        Pane pane;
+        std::istringstream lines(run(tmux("capture-pane -p -t " + target())).output);
+        std::string line;
+        while (pane.size() < 25 && std::getline(lines, line))
+            pane.push_back(decode_row(line));
+        while (pane.size() < 25)
+            pane.push_back(decode_row(""));
+        return pane;
+    }
+
+    // Captures the pane until the condition holds; the last capture either way.
+    Pane wait_for(const std::function<bool(const Pane&)>& condition) const {
+        Pane pane;
+        for (int i = 0; i < kTries; ++i) {
+            pane = capture();
+            if (condition(pane)) break;
+            usleep(kPauseMicros);
+        }
+        return pane;
+    }
+
+    void send_keys(const std::string& keys) const {
+        run(tmux("send-keys -t " + target() + " " + keys));
+    }
+
+    // A tmux format of the pane, such as #{cursor_flag}.
+    std::string format(const std::string& fmt) const {
+        std::string out = run(tmux("display-message -p -t " + target() + " " + quote(fmt))).output;
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
+    }
+
+    // The exit status scoreloom ended with, once it has ended.
+    std::optional<int> wait_for_exit() const {
+        const fs::path file = status_file();
+        for (int i = 0; i < kTries; ++i) {
+            std::ifstream in(file);
+            int status = -1;
+            std::string rest;
+            // The shell writes the number and its line end in one go; a complete line is needed.
+            if (in >> status && std::getline(in, rest) && !in.bad()) return status;
+            usleep(kPauseMicros);
+        }
+        return std::nullopt;
+    }
+
+  private:
+    std::string tmux(const std::string& args) const {
+        return "env -u TMUX tmux -S " + quote((fs::path(dir_) / "tmux.sock").string()) +
+               " -f /dev/null " + args;
+    }
+    fs::path work_dir() const { return fs::path(dir_) / "work"; }
+    fs::path status_file() const { return fs::path(dir_) / "exit-status"; }
+    std::string target() const { return quote("=scoreloom:0.0"); }
+
+    std::string dir_;
+};
+
+bool title_shown(const Pane& pane) {
+    return shows_text(pane, 25, 30, U"PRESS ANY KEY FOR MENU");
+}
+bool menu_shown(const Pane& pane) {
+    return shows_text(pane, 25, 24, U"ENTER THE NUMBER OF YOUR SELECTION:") &&
+           shows_text(pane, 22, 31, U"9.  QUIT");
+}
+
+void expect_title_screen(const Pane& pane) {
+    EXPECT_TRUE(shows(pane, 7, 31, U"BRINDLECOTE"));
+    EXPECT_TRUE(shows(pane, 12, 37, U"SCORELOOM"));
+    EXPECT_TRUE(shows(pane, 19, 38, U"Ver. 2.1"));
+    EXPECT_TRUE(shows(pane, 25, 30, U"PRESS ANY KEY FOR MENU"));
+    // The outer double frame.
+    EXPECT_TRUE(shows(pane, 1, 1, U"╔══"));
+    EXPECT_TRUE(shows(pane, 1, 80, U"╗"));
+    EXPECT_TRUE(shows(pane, 2, 1, U"║"));
+    EXPECT_TRUE(shows(pane, 21, 80, U"║"));
+    // The block: solid but for the title on row 12, columns 37-45.
+    for (int row = 8; row <= 16; ++row) {
+        for (int col = 21; col <= 61; ++col) {
+            if (row == 12 && col >= 37 && col <= 45) continue;
+            EXPECT_TRUE(shows(pane, row, col, U"█"));
+        }
+    }
+    EXPECT_TRUE(shows(pane, 12, 36, U"█"));
+    EXPECT_TRUE(shows(pane, 12, 46, U"█"));
+}
+
+void expect_main_menu(const Pane& pane) {
+    EXPECT_TRUE(shows(pane, 1, 34, U"╔"));
+    EXPECT_TRUE(shows(pane, 2, 34, U"║  SCORELOOM  ║"));
+    EXPECT_TRUE(shows(pane, 6, 31, U"1.  SELECT CLASS"));
+    EXPECT_TRUE(shows(pane, 8, 31, U"2.  ENTER ASSIGNMENTS"));
+    EXPECT_TRUE(shows(pane, 20, 31, U"8.  FILE MAINTENANCE"));
+    EXPECT_TRUE(shows(pane, 22, 31, U"9.  QUIT"));
+    EXPECT_TRUE(shows(pane, 25, 24, U"ENTER THE NUMBER OF YOUR SELECTION:"));
+}
+
+// What the pane shows once scoreloom has given the terminal back: the normal screen again,
+// blank, with the cursor shown.
+void expect_terminal_restored(const ScoreloomInTmux& tmux) {
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux.format("#{cursor_flag}"), "1");
+    const Pane pane = tmux.capture();
+    EXPECT_FALSE(contains(pane, U"SCORELOOM"));
+    EXPECT_FALSE(contains(pane, U"║"));
+}
+
+class TerminalEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(tmux_.start());
+        const Pane title = tmux_.wait_for(title_shown);
+        ASSERT_TRUE(title_shown(title)) << "the title screen did not appear";
+        expect_title_screen(title);
+        // The cursor waits just after the prompt (tmux counts from 0).
+        EXPECT_EQ(tmux_.format("#{cursor_x},#{cursor_y}"), "52,24");
+
+        tmux_.send_keys("Space");
+        const Pane menu = tmux_.wait_for(menu_shown);
+        ASSERT_TRUE(menu_shown(menu)) << "the main menu did not appear";
+        expect_main_menu(menu);
+        EXPECT_EQ(tmux_.format("#{cursor_x},#{cursor_y}"), "59,24");
+    }
+
+    ScoreloomInTmux tmux_;
+};
+
+TEST_F(TerminalEndToEnd, QuitFromTheMainMenuEndsWithStatusZero) {
+    tmux_.send_keys("9");
+    const std::optional<int> status = tmux_.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 0);
+    expect_terminal_restored(tmux_);
+}
+
+TEST_F(TerminalEndToEnd, CtrlCAtTheMainMenuIsTheBreakWithStatus130) {
+    tmux_.send_keys("C-c");
+    const std::optional<int> status = tmux_.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 130);
+    expect_terminal_restored(tmux_);
+}
+
+}  // namespace
