@@ -29,6 +29,7 @@ struct App {
     int pending_report = 0;  // the report-menu item being run, 0 for none
     std::string last_key;    // empty, or the one character last read by a prompt or bar
     int examine_selection = 0;
+    int chosen_student = 0;  // the student picked on the roster screen
 
     Handler armed = Handler::kNone;
     bool handling_failure = false;  // a handler is running: a further failure is fatal

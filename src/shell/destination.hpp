@@ -7,21 +7,27 @@ enum class Dest {
     kStartup,
     kMainMenu,
     kQuit,
-    kClassSelection,    // main-menu item 1
-    kAssignmentEntry,   // item 2
-    kGradeEntry,        // item 3
-    kExamineMenu,       // item 4
-    kAddStudents,       // item 5
-    kReportMenu,        // item 6
-    kSaveData,          // item 7
-    kFileMaintenance,   // item 8
-    kBackup,            // the backup's first screen
-    kClassList,         // "CLASSES ON FILE", to choose and load a class
-    kNewClass,          // new class creation
-    kRoster,            // the roster screen "STUDENTS"
-    kClassGradeReport,  // grade report for the entire class
-    kSummaryReport,     // summary averages report
-    kRosterReport,      // class roster report
+    kClassSelection,      // main-menu item 1
+    kAssignmentEntry,     // item 2
+    kGradeEntry,          // item 3
+    kExamineMenu,         // item 4
+    kAddStudents,         // item 5
+    kReportMenu,          // item 6
+    kSaveData,            // item 7
+    kFileMaintenance,     // item 8
+    kBackup,              // the backup's first screen
+    kClassList,           // "CLASSES ON FILE", to choose and load a class
+    kNewClass,            // new class creation
+    kRoster,              // the roster screen "STUDENTS"
+    kClassGradeReport,    // grade report for the entire class
+    kSummaryReport,       // summary averages report
+    kRosterReport,        // class roster report
+    kStudentGradeReport,  // grade report for the chosen student
+    kSummaryAverages,     // examine item 1
+    kGradeSheet,          // the chosen student's grade sheet
+    kStudentRevision,     // "REIVSE OR DELETE STUDENT" for the chosen student
+    kAssignmentList,      // examine item 3
+    kSubjectList,         // examine item 4
 };
 
 // A short name of the destination, for reports of where the program stood.

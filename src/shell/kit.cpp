@@ -151,6 +151,25 @@ void standard_message(App& app, Message message) {
     app.console.line_end();
 }
 
+char read_yes_no(App& app) {
+    for (;;) {
+        const char key = read_key(app);
+        if (upper(key) == 'Y' || upper(key) == 'N') return key;
+        beep(app);
+    }
+}
+
+char abort_or_proceed(App& app, int row, int col) {
+    app.console.locate(row, col);
+    option_item(app, "ABORT");
+    app.console.write_repeated(' ', 10);
+    option_item(app, "PROCEED WITH DELETION");
+    app.console.write_repeated(' ', 10);
+    write_in(app, Role::kHighlight, "SELECTION: ");
+    app.console.show_cursor(true);
+    return read_key(app);
+}
+
 void option_item(App& app, std::string_view item) {
     write_in(app, Role::kHighlight, item.substr(0, 1));
     app.console.write(item.substr(1));

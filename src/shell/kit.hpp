@@ -82,6 +82,13 @@ char option_bar(App& app, Bar bar);
 // "REVISION HAS BEEN ACCEPTED" and the bar E XAMINE word, S UBMENU, M ENU.
 void revision_accepted_bar(App& app, std::string_view word);
 
+// Reads keys until one of Y, y, N, n, beeping at every other key; returns the key as typed.
+char read_yes_no(App& app);
+
+// The deletion bar at a row and column: A BORT, 10 blanks, P ROCEED WITH DELETION, 10 blanks,
+// "SELECTION: ", the cursor shown after it; reads one key and returns it.
+char abort_or_proceed(App& app, int row, int col);
+
 // Draws an option item: its first letter in highlight colours, the rest in normal colours.
 void option_item(App& app, std::string_view item);
 

@@ -4,7 +4,9 @@
 #include "classes/add_students.hpp"
 #include "classes/class_selection.hpp"
 #include "classes/new_class.hpp"
+#include "classes/roster.hpp"
 #include "classes/save_data.hpp"
+#include "examine/examine_menu.hpp"
 #include "grading/assignment_entry.hpp"
 #include "grading/grade_entry.hpp"
 #include "shell/app.hpp"
@@ -51,6 +53,18 @@ const char* dest_name(Dest d) {
             return "summary report";
         case Dest::kRosterReport:
             return "roster report";
+        case Dest::kStudentGradeReport:
+            return "student grade report";
+        case Dest::kSummaryAverages:
+            return "summary averages";
+        case Dest::kGradeSheet:
+            return "grade sheet";
+        case Dest::kStudentRevision:
+            return "student revision";
+        case Dest::kAssignmentList:
+            return "assignment list";
+        case Dest::kSubjectList:
+            return "subject list";
     }
     return "?";
 }
@@ -77,12 +91,22 @@ Dest dispatch(App& app, Dest d) {
             return classes::new_class(app);
         case Dest::kAddStudents:
             return classes::add_students(app);
-        // Operations still to come lead straight back to the main menu.
+        case Dest::kExamineMenu:
+            return examine::examine_menu(app);
+        case Dest::kSummaryAverages:
+            return examine::summary_averages(app);
         case Dest::kRoster:
+            return classes::roster(app);
+        case Dest::kStudentRevision:
+            return classes::student_revision(app);
+        // Operations still to come lead straight back to the main menu.
+        case Dest::kStudentGradeReport:
+        case Dest::kGradeSheet:
+        case Dest::kAssignmentList:
+        case Dest::kSubjectList:
         case Dest::kClassGradeReport:
         case Dest::kSummaryReport:
         case Dest::kRosterReport:
-        case Dest::kExamineMenu:
         case Dest::kReportMenu:
         case Dest::kFileMaintenance:
         case Dest::kBackup:

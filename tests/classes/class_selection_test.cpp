@@ -156,12 +156,13 @@ TEST(ClassSelection, AMissingClassFileIsRetriedOrGivenUp) {
     EXPECT_EQ(h.text(12, 23, 39), "NO CLASSES HAVE BEEN LOADED INTO MEMORY");
 }
 
-TEST(ClassSelection, RosterChoiceLeadsOn) {
+TEST(ClassSelection, RosterChoiceOpensTheRoster) {
     Harness h;
     five_classes(h);
     auto r = h.run(" 121<ret>r");
-    // The roster screen comes with the examine screens; until then R leads to the main menu.
-    EXPECT_EQ(r.waiting_at, "main menu");
+    EXPECT_EQ(r.waiting_at, "roster");
+    EXPECT_EQ(h.text(5, 5, 15), " 1. ADAMS, JOHN");
+    EXPECT_EQ(h.text(6, 5, 15), " 2. BAKER, MARY");
 }
 
 }  // namespace

@@ -167,6 +167,14 @@ std::string Harness::trimmed_row(int r) const {
     return s;
 }
 
+std::string Harness::framed_title() const {
+    const std::string r = row(2);
+    const std::size_t left = r.find('\xBA');
+    const std::size_t right = r.rfind('\xBA');
+    if (left == std::string::npos || right <= left + 4) return {};
+    return r.substr(left + 3, right - left - 5);
+}
+
 std::string lines(const std::vector<std::string>& text_lines) {
     std::string out;
     for (const auto& l : text_lines)

@@ -102,6 +102,8 @@ class Harness {
     platform::Attr role(shell::Role r) const { return shell::role_attr(r, monochrome_); }
     // Row r, cut at the last non-blank character.
     std::string trimmed_row(int r) const;
+    // The title between the double bars of the frame on row 2 (empty with no frame).
+    std::string framed_title() const;
 
   private:
     std::filesystem::path dir_;

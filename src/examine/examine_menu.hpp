@@ -1,0 +1,22 @@
+// The examine menu, hub of the examine screens, and the summary averages screen.
+#pragma once
+
+#include "shell/destination.hpp"
+
+namespace scoreloom::shell {
+struct App;
+}
+
+namespace scoreloom::examine {
+
+shell::Dest examine_menu(shell::App& app);
+shell::Dest summary_averages(shell::App& app);
+
+// Leaving an examine screen for the main menu: the examine selection goes back to 0.
+shell::Dest leave_to_main_menu(shell::App& app);
+
+// The S UBMENU / M ENU choice of a bar that has read its key: other keys beep and one more key
+// is read, the bar not redrawn.
+shell::Dest submenu_or_menu(shell::App& app, char key);
+
+}  // namespace scoreloom::examine
