@@ -2,6 +2,7 @@
 // rest.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "classes/class_directory.hpp"
@@ -32,6 +33,9 @@ struct App {
     int chosen_student = 0;  // the student picked on the roster screen
 
     Handler armed = Handler::kNone;
+    // Set by an operation that must put things right before any handler's screen is shown; run
+    // once, as the first of the handler's own steps.
+    std::function<void(App&)> before_recovery;
     bool handling_failure = false;  // a handler is running: a further failure is fatal
 
     // The backup's destination drive letter and the loaded slot it saved when it started.

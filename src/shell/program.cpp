@@ -6,7 +6,10 @@
 #include "classes/new_class.hpp"
 #include "classes/roster.hpp"
 #include "classes/save_data.hpp"
+#include "examine/assignment_list.hpp"
 #include "examine/examine_menu.hpp"
+#include "examine/grade_sheet.hpp"
+#include "examine/subject_list.hpp"
 #include "grading/assignment_entry.hpp"
 #include "grading/grade_entry.hpp"
 #include "shell/app.hpp"
@@ -97,13 +100,16 @@ Dest dispatch(App& app, Dest d) {
             return examine::summary_averages(app);
         case Dest::kRoster:
             return classes::roster(app);
+        case Dest::kSubjectList:
+            return examine::subject_list(app);
         case Dest::kStudentRevision:
             return classes::student_revision(app);
+        case Dest::kGradeSheet:
+            return examine::grade_sheet(app);
+        case Dest::kAssignmentList:
+            return examine::assignment_list(app);
         // Operations still to come lead straight back to the main menu.
         case Dest::kStudentGradeReport:
-        case Dest::kGradeSheet:
-        case Dest::kAssignmentList:
-        case Dest::kSubjectList:
         case Dest::kClassGradeReport:
         case Dest::kSummaryReport:
         case Dest::kRosterReport:

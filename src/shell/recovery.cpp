@@ -150,6 +150,11 @@ Resumption handle_failure(App& app, const Failure& f) {
     if (app.handling_failure) throw FatalError{f};
     Running running(app);
     try {
+        if (app.before_recovery) {
+            auto put_right = std::move(app.before_recovery);
+            app.before_recovery = nullptr;
+            put_right(app);
+        }
         switch (app.armed) {
             case Handler::kDirectoryBuild:
                 if (f.place == Place::kDirectoryOpen && f.code == platform::code::kFileNotFound) {

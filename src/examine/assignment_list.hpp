@@ -1,0 +1,16 @@
+// The assignment list of the loaded class, with the revision and the deletion of one assignment.
+#pragma once
+
+#include "shell/destination.hpp"
+
+namespace scoreloom::shell {
+struct App;
+}
+
+namespace scoreloom::examine {
+
+// The assignments fifteen to the first page and fourteen to the next; from it one assignment is
+// revised or deleted and the class saved at once.
+shell::Dest assignment_list(shell::App& app);
+
+}  // namespace scoreloom::examine
