@@ -99,24 +99,6 @@ Dest roster(App& app) {
 
 namespace {
 
-// After a confirmed change: the revision accepted bar and its keys.
-Dest roster_revision_accepted(App& app) {
-    revision_accepted_bar(app, "ROSTER");
-    for (;;) {
-        switch (upper(selection_prompt(app))) {
-            case 'E':
-                return Dest::kRoster;
-            case 'S':
-                return Dest::kExamineMenu;
-            case 'M':
-                app.last_key.clear();
-                return leave_to_main_menu(app);
-            default:
-                beep(app);
-        }
-    }
-}
-
 Dest rename_student(App& app, int k) {
     ClassRecord& r = app.record;
     const std::string kept = r.name(k);
@@ -131,7 +113,7 @@ Dest rename_student(App& app, int k) {
         if (!r.name(k).empty()) {
             hide_cursor(app);
             save_class(app);
-            return roster_revision_accepted(app);
+            return examine::revision_accepted(app, "ROSTER", Dest::kRoster);
         }
         beep(app);
         write_at(app, 19, 30, "NOT A VALID ENTRY");
@@ -171,7 +153,7 @@ Dest delete_student(App& app, int k) {
     }
     --r.student_count;
     save_class(app);
-    return roster_revision_accepted(app);
+    return examine::revision_accepted(app, "ROSTER", Dest::kRoster);
 }
 
 }  // namespace

@@ -85,19 +85,7 @@ std::string highlighted_field(App& app, int row, int col, const FieldSettings& s
 
 Dest save_and_confirm(App& app) {
     classes::save_class(app);
-    revision_accepted_bar(app, "ASSIGNMENTS");
-    for (;;) {
-        switch (upper(selection_prompt(app))) {
-            case 'E':
-                return Dest::kAssignmentList;
-            case 'S':
-                return Dest::kExamineMenu;
-            case 'M':
-                return leave_to_main_menu(app);
-            default:
-                beep(app);
-        }
-    }
+    return revision_accepted(app, "ASSIGNMENTS", Dest::kAssignmentList);
 }
 
 Dest offer_deletion(App& app, int a) {

@@ -29,6 +29,23 @@ Dest submenu_or_menu(App& app, char key) {
     }
 }
 
+Dest revision_accepted(App& app, const char* word, Dest examine) {
+    revision_accepted_bar(app, word);
+    for (;;) {
+        switch (upper(selection_prompt(app))) {
+            case 'E':
+                return examine;
+            case 'S':
+                return Dest::kExamineMenu;
+            case 'M':
+                app.last_key.clear();
+                return leave_to_main_menu(app);
+            default:
+                beep(app);
+        }
+    }
+}
+
 Dest examine_menu(App& app) {
     app.examine_selection = 0;
     app.pending_report = 0;

@@ -19,4 +19,9 @@ shell::Dest leave_to_main_menu(shell::App& app);
 // is read, the bar not redrawn.
 shell::Dest submenu_or_menu(shell::App& app, char key);
 
+// The revision accepted bar with its word, and its keys: E to the screen that examines what was
+// revised, S to the examine menu, M to the main menu; other keys beep and the selection prompt
+// is shown again.
+shell::Dest revision_accepted(shell::App& app, const char* word, shell::Dest examine);
+
 }  // namespace scoreloom::examine

@@ -52,23 +52,6 @@ void sheet_row(App& app, int row, int i, int student) {
     grading::grade_field(app, i, student);
 }
 
-// After a revision is saved: E leads to the roster, S to the examine menu, M to the main menu.
-Dest grade_revision_accepted(App& app) {
-    revision_accepted_bar(app, "GRADES");
-    for (;;) {
-        switch (upper(selection_prompt(app))) {
-            case 'E':
-                return Dest::kRoster;
-            case 'S':
-                return Dest::kExamineMenu;
-            case 'M':
-                return leave_to_main_menu(app);
-            default:
-                beep(app);
-        }
-    }
-}
-
 Dest revise_grade(App& app, int student, int a) {
     classes::ClassRecord& r = app.record;
     clear_screen(app);
@@ -99,7 +82,7 @@ Dest revise_grade(App& app, int student, int a) {
     use(app, Role::kNormal);
     r.grade(a, student) = typed == "X" || typed == "x" ? classes::kExcused : field_value(typed);
     classes::save_class(app);
-    return grade_revision_accepted(app);
+    return revision_accepted(app, "GRADES", Dest::kRoster);
 }
 
 // With no assignments: the short submenu bar, drawn again after every other key.

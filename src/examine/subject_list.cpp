@@ -17,23 +17,6 @@ namespace {
 
 constexpr const char* kTempFile = "TEMPFILE.DAT";
 
-Dest subjects_accepted(App& app) {
-    revision_accepted_bar(app, "SUBJECTS");
-    for (;;) {
-        switch (upper(selection_prompt(app))) {
-            case 'E':
-                return Dest::kSubjectList;
-            case 'S':
-                return Dest::kExamineMenu;
-            case 'M':
-                app.last_key.clear();
-                return leave_to_main_menu(app);
-            default:
-                beep(app);
-        }
-    }
-}
-
 // Gives subject k its new name in its class file, keeping the loaded class as it was.
 void rename_class_file(App& app, int k, const std::string& old_name) {
     classes::ClassRecord& r = app.record;
@@ -105,7 +88,7 @@ Dest rename_subject(App& app, int k) {
             blank_row(app, row);
     }
     rename_class_file(app, k, old_name);
-    return subjects_accepted(app);
+    return revision_accepted(app, "SUBJECTS", Dest::kSubjectList);
 }
 
 Dest delete_subject(App& app, int k) {
@@ -137,7 +120,7 @@ Dest delete_subject(App& app, int k) {
     }
     dir.rename(count, "");
     dir.count = count - 1;
-    return subjects_accepted(app);
+    return revision_accepted(app, "SUBJECTS", Dest::kSubjectList);
 }
 
 Dest revise_or_delete(App& app, int k) {
