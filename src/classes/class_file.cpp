@@ -86,12 +86,13 @@ long parse_number(std::string_view line, NumberRule rule) {
         value = value * 10 + (token[i] - '0');
         if (value > kLargestWhole) refuse();
     }
-    // A decimal point is allowed only before zeros: the value must be whole.
+    // A fraction must be zeros: every number of a class file is whole. What follows the number
+    // is ignored.
     if (i < token.size() && token[i] == '.') {
-        for (++i; i < token.size() && token[i] == '0'; ++i) {
+        for (++i; i < token.size() && is_digit(token[i]); ++i) {
+            if (token[i] != '0') refuse();
         }
     }
-    if (i != token.size()) refuse();
     return negative ? -value : value;
 }
 
@@ -158,7 +159,8 @@ void read_class(LineSource& lines, ClassRecord& r, const std::function<void()>& 
     if (r.assignment_count == 0) return;
     if (!take_count(lines, r.pending_count, r.assignment_count)) return;
     if (!take(lines, [&](std::string_view line) {
-            std::string flag = parse_trimmed(line, 1);
+            std::string_view trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
+            std::string flag = parse_trimmed(trimmed, 1);
             if (flag != "Y" && flag != "N") refuse();
             r.grades_recorded = flag[0];
         })) {

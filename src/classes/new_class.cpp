@@ -16,9 +16,11 @@ using namespace shell;
 
 namespace {
 
-// Leaves the creation with no class loaded.
+// Leaves the creation with no class loaded. The whole record is emptied, not only the subject:
+// names typed or copied must never reach a class file through a later save.
 Dest abandon(App& app, Dest to) {
-    app.record.subject.clear();
+    clear_class(app.record);
+    app.record.loaded_slot = 0;
     return to;
 }
 

@@ -71,7 +71,7 @@ Dest roster(App& app) {
     const ClassRecord& r = app.record;
     clear_screen(app);
     if (r.loaded()) roster_frame(app);
-    if (r.student_count == 0) {
+    if (!r.loaded() || r.student_count == 0) {
         standard_message(app, r.loaded() ? Message::kNoStudents : Message::kNoClassLoaded);
         return submenu_or_menu(app, option_bar(app, Bar::kSubmenu));
     }

@@ -14,10 +14,18 @@ std::string print_options_bytes(int page_option) {
 
 void read_print_options(shell::App& app) {
     if (!app.files.open_read(Place::kPrintOptionsOpen, kPrintOptionsFile)) return;
+    // The first number in the file: blank lines before it are passed over.
     long value = 0;
-    app.files.read(Place::kOther, [&](std::string_view line) {
-        value = classes::parse_number(line, classes::NumberRule::kMustHaveDigits);
-    });
+    bool found = false;
+    while (!found) {
+        if (!app.files.read(Place::kOther, [&](std::string_view line) {
+                if (line.find_first_not_of(' ') == std::string_view::npos) return;
+                value = classes::parse_number(line, classes::NumberRule::kMustHaveDigits);
+                found = true;
+            })) {
+            return;
+        }
+    }
     app.page_option = value == 0 ? 0 : 1;
     app.files.close(Place::kOther);
 }

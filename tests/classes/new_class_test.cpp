@@ -183,6 +183,24 @@ TEST(NewClass, DeleteOnTheConfirmationWritesNothing) {
     EXPECT_EQ(h.trimmed_row(8), "");
 }
 
+TEST(NewClass, AnAbandonedClassLeavesNothingThatCouldBeSaved) {
+    // Names typed, or copied from class 1, and then the class deleted on the confirmation bar:
+    // the roster screen has no class to show, and no key there writes a file.
+    for (const char* names : {"1A<ret><ret>D", "21<ret>D"}) {
+        Harness h;
+        const std::string first =
+            lines({"ALGEBRA", " 1 ", "ADAMS", " 1 ", " 0 ", "Y", "D1", "HW", " 10 ", " 90 "});
+        h.put_file("CLASS01.DAT", first);
+        auto r = h.run(std::string(" 121<ret>m11X<ret>") + names + "42");
+        EXPECT_EQ(h.text(12, 23, 39), "NO CLASSES HAVE BEEN LOADED INTO MEMORY") << names;
+        EXPECT_EQ(h.text(25, 20, 7), "SUBMENU");
+        r = h.run(std::string(" 121<ret>m11X<ret>") + names + "42CE1<ret>YZ<ret>");
+        EXPECT_EQ(h.file("CLASS01.DAT"), first) << names;
+        EXPECT_FALSE(h.exists("CLASS00.DAT"));
+        EXPECT_FALSE(h.exists("CLASS02.DAT"));
+    }
+}
+
 TEST(NewClass, TheLimitOfSeventeenClasses) {
     Harness h;
     for (int k = 1; k <= 17; ++k) {

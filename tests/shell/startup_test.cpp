@@ -149,7 +149,7 @@ TEST(PrintOptions, AMissingFileIsCreatedHoldingZero) {
 }
 
 TEST(PrintOptions, AnExistingFileIsLeftAsItIs) {
-    for (const char* content : {" 1 \r\n", "   7\r\n", "1", " 0 \r\n"}) {
+    for (const char* content : {" 1 \r\n", "   7\r\n", "1", " 0 \r\n", "\r\n  \r\n 1 \r\n"}) {
         Harness h;
         h.put_file("PRINTOPT.PRF", content);
         auto r = h.run(" ");
