@@ -23,30 +23,25 @@ void rename_class_file(App& app, int k, const std::string& old_name) {
     const int loaded = r.loaded_slot;
     const bool had_students = r.loaded() && r.student_count >= 1;
     const std::string new_name = app.directory.entry(k);
-    bool held_aside = false;
     bool rewritten = false;
 
-    // Should anything fail before the end, the loaded class comes back as it was and the
-    // directory keeps the name the file still has.
+    // Should anything fail before the end, the loaded class comes back as it was before the
+    // rename (the same class that TEMPFILE.DAT holds), with its slot, and the directory keeps
+    // the name that the class file still has. Nothing here touches the disk but the removal of
+    // TEMPFILE.DAT, which is left alone should that fail too: it is no class file.
+    const classes::ClassRecord before = r;
     app.before_recovery = [&](App& a) {
-        classes::clear_class(a.record);
-        a.record.loaded_slot = 0;
-        if (held_aside) {
-            platform::Disk& disk = a.files.disk();
-            disk.open_read(kTempFile);
-            classes::DiskLines lines(disk);
-            classes::read_class(lines, a.record, [] {});
-            disk.close();
-            disk.remove(kTempFile);
-            a.record.loaded_slot = loaded;
-        }
+        a.record = before;
         if (!rewritten) a.directory.rename(k, old_name);
+        try {
+            a.files.disk().remove(kTempFile);
+        } catch (const platform::DiskFailure&) {
+        }
     };
 
     if (had_students && loaded != k) {
         app.files.create(Place::kOther, kTempFile);
         classes::write_class_file(app);
-        held_aside = true;
     }
     classes::clear_class(r);
     r.loaded_slot = k;
@@ -55,7 +50,7 @@ void rename_class_file(App& app, int k, const std::string& old_name) {
     classes::save_class(app);
     rewritten = true;
     r.loaded_slot = loaded;
-    if (held_aside) {
+    if (had_students && loaded != k) {
         classes::clear_class(r);
         app.files.open_read(Place::kOther, kTempFile);
         classes::read_class_file(app, Place::kOther);

@@ -226,5 +226,47 @@ TEST(SubjectList, AFailedRenameRestoresTheLoadedClassAndTheOldName) {
     }
 }
 
+TEST(SubjectList, EveryFailureOfARenameKeepsTheLoadedClass) {
+    struct Case {
+        const char* what;
+        int loaded;
+        DiskOp op;
+        int nth;
+        const char* name;
+        const char* new_subject_file;  // what CLASS03.DAT holds afterwards
+    };
+    const Case cases[] = {
+        {"setting the loaded class aside", 1, DiskOp::kWrite, 1, "TEMPFILE.DAT", nullptr},
+        {"reading it back", 1, DiskOp::kOpenRead, 1, "TEMPFILE.DAT", "GEOMETRY"},
+        {"removing TEMPFILE.DAT", 1, DiskOp::kRemove, 0, "TEMPFILE.DAT", "GEOMETRY"},
+        {"saving the loaded class under its new name", 3, DiskOp::kWrite, 1, "CLASS03.DAT",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        four_classes(h);
+        h.faults().fail(c.op, c.nth, code::kDriveNotReady, c.name);
+        auto r = h.run(load(c.loaded) + kUnsavedAssignment + "44c3<ret>yGEOMETRY<ret>");
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(r.waiting_at, "recovery");
+        EXPECT_EQ(h.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");
+        EXPECT_EQ(h.file("CLASS03.DAT"), c.new_subject_file
+                                             ? class_file(c.new_subject_file, {"PUPIL 3"})
+                                             : subject_file(3));
+
+        Harness again;
+        four_classes(again);
+        again.faults().fail(c.op, c.nth, code::kDriveNotReady, c.name);
+        again.run(load(c.loaded) + kUnsavedAssignment + "44c3<ret>yGEOMETRY<ret>M7");
+        // The class loaded before is still loaded in its slot, its unsaved work included.
+        EXPECT_EQ(again.framed_title(), "SUBJECT " + std::to_string(c.loaded));
+        EXPECT_EQ(again.text(13, 15, 27), "NUMBER OF ASSIGNMENTS:  1  ");
+        EXPECT_EQ(again.file(classes::class_file_name(c.loaded)),
+                  lines({"SUBJECT " + std::to_string(c.loaded), " 1 ",
+                         "PUPIL " + std::to_string(c.loaded), " 1 ", " 1 ", "N", "09/01/88",
+                         "HOMEWORK", " 10 ", " 0 "}));
+    }
+}
+
 }  // namespace
 }  // namespace scoreloom::examine
