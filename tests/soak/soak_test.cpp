@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "classes/class_file.hpp"
 #include "platform/keys.hpp"
@@ -65,35 +66,67 @@ void expect_files_read(const Harness& h) {
     }
 }
 
-TEST(Soak, RandomKeysThroughEveryScreen) {
-    Harness h;
+// Starts the program again and again on the same folder until the keys are used up; returns the
+// places where it waited. Fails the test on a file that no longer reads, and on a fatal error
+// unless the disk fails on purpose (a failing drive while the class files are listed at start-up
+// ends the program by design).
+std::set<std::string> soak(Harness& h, std::uint64_t seed, long total_keys, bool faults) {
     h.put_file("CLASS01.DAT", lines({"ALGEBRA I", " 2 ", "ADAMS, JOHN", "BAKER, MARY", " 2 ", " 0 ",
                                      "Y", "09/08/88", "HOMEWORK 1", " 10 ", "09/15/88", "QUIZ 1",
                                      " 20 ", " 85 ", " 92 ", "-1 ", " 78 "}));
     h.put_file("CLASS02.DAT", lines({"BIOLOGY", " 0 ", " 0 "}));
     h.put_file("CLASS04.DAT", lines({"CHEMISTRY", " 1 ", "CURIE, MARIE", " 0 "}));
+    h.put_file("PRINTOPT.PRF", " 0 \r\n");
 
-    KeySource keys(20261222);
-    constexpr long kTotalKeys = 60'000;
+    KeySource keys(seed);
     constexpr std::size_t kChunk = 3'000;
     long taken = 0;
-    int runs = 0;
+    std::set<std::string> visited;
     std::vector<Key> script;
-    while (taken < kTotalKeys) {
+    while (taken < total_keys) {
         while (script.size() < kChunk)
             script.push_back(keys.next());
         const std::size_t offered = script.size();
         RunResult r = h.run(script);
-        ++runs;
-        ASSERT_FALSE(r.ended && r.outcome.kind == shell::Outcome::Kind::kFatal)
-            << r.outcome.report << " after " << taken << " keys";
+        visited.insert(h.visited().begin(), h.visited().end());
+        const bool fatal = r.ended && r.outcome.kind == shell::Outcome::Kind::kFatal;
+        EXPECT_TRUE(faults || !fatal) << r.outcome.report << " after " << taken << " keys";
+        if (fatal) visited.insert("fatal error report");
         // A run that ran out of keys was cut off in the middle, like a machine switched off.
         script = r.ended ? r.keys_left : std::vector<Key>{};
         taken += static_cast<long>(offered - script.size());
         expect_files_read(h);
         if (::testing::Test::HasFailure()) break;
     }
-    EXPECT_GT(runs, 1);
+    return visited;
+}
+
+const std::set<std::string> kEveryScreen = {
+    "main menu", "class selection",  "class list",  "new class",       "adding students",
+    "save data", "assignment entry", "grade entry", "examine menu",    "summary averages",
+    "roster",    "student revision", "grade sheet", "assignment list", "subject list",
+};
+
+TEST(Soak, RandomKeysThroughEveryScreen) {
+    Harness h;
+    const auto visited = soak(h, 20261222, 60'000, false);
+    for (const auto& screen : kEveryScreen)
+        EXPECT_TRUE(visited.count(screen)) << screen;
+}
+
+TEST(Soak, RandomKeysOnAFailingDisk) {
+    Harness h;
+    // Writes, creations, renames and reads fail now and then, as a worn disk would.
+    for (int nth : {3, 11, 29, 57, 101, 160, 233}) {
+        h.faults().fail(platform::DiskOp::kWrite, nth,
+                        nth % 2 ? platform::code::kDiskFull : platform::code::kDriveNotReady);
+        h.faults().fail(platform::DiskOp::kCreate, nth + 1, platform::code::kPermissionDenied);
+        h.faults().fail(platform::DiskOp::kRename, nth / 3 + 1, platform::code::kDriveNotReady);
+        h.faults().fail(platform::DiskOp::kReadLine, nth * 7, platform::code::kDriveNotReady);
+        h.faults().fail(platform::DiskOp::kOpenRead, nth * 2 + 5, platform::code::kFileNotFound);
+    }
+    const auto visited = soak(h, 7, 60'000, true);
+    EXPECT_TRUE(visited.count("recovery"));
 }
 
 }  // namespace

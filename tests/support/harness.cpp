@@ -25,6 +25,7 @@ void ScriptTerminal::present(const platform::Screen& screen) {
 void ScriptTerminal::note_wait(const char* where, bool in_field) {
     where_ = where;
     in_field_ = in_field;
+    visited_.insert(where_);
 }
 
 platform::Key ScriptTerminal::wait_key() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ class ScriptTerminal final : public platform::Terminal {
     const std::string& waiting_at() const { return where_; }
     bool waiting_in_field() const { return in_field_; }
     std::size_t keys_left() const { return keys_.size(); }
+    // Every place the program waited for a key during the run.
+    const std::set<std::string>& visited() const { return visited_; }
     std::vector<platform::Key> take_keys_left();
 
   private:
@@ -54,6 +57,7 @@ class ScriptTerminal final : public platform::Terminal {
     bool monochrome_ = false;
     std::string where_;
     bool in_field_ = false;
+    std::set<std::string> visited_;
 };
 
 struct RunResult {
@@ -98,6 +102,7 @@ class Harness {
     std::string text(int r, int c, int length) const { return screen().text_at(r, c, length); }
     platform::Attr attr(int r, int c) const { return screen().cell(r, c).attr; }
     int beeps() const { return terminal_->beeps(); }
+    const std::set<std::string>& visited() const { return terminal_->visited(); }
     // The colours of a palette role on the display of the last run.
     platform::Attr role(shell::Role r) const { return shell::role_attr(r, monochrome_); }
     // Row r, cut at the last non-blank character.
