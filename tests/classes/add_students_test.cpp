@@ -11,13 +11,7 @@ using testing::class_file;
 using testing::Harness;
 using testing::lines;
 using testing::numbered_names;
-
-std::string typed_names(const std::vector<std::string>& names) {
-    std::string keys;
-    for (const auto& n : names)
-        keys += n + "<ret>";
-    return keys;
-}
+using testing::typed;
 
 // Loads class 1 and chooses item 5.
 const std::string kAdd = " 121<ret>m5";
@@ -90,11 +84,11 @@ TEST(AddStudents, NoNewNames) {
 TEST(AddStudents, TheFiftiethStudentEndsTheEntry) {
     Harness h;
     h.put_file("CLASS01.DAT", class_file("ALGEBRA I", numbered_names(45)));
-    auto r = h.run(kAdd + typed_names(numbered_names(5, "NEW ")));
+    auto r = h.run(kAdd + typed(numbered_names(5, "NEW ")));
     EXPECT_FALSE(r.in_field);
     EXPECT_EQ(h.text(14, 17, 50), "CLASS NOW CONTAINS MAXIMUM NUMBER OF STUDENTS (50)");
     EXPECT_EQ(h.text(12, 26, 32), "CONFIRM ADDITION OF NEW STUDENTS");
-    h.run(kAdd + typed_names(numbered_names(5, "NEW ")) + "P");
+    h.run(kAdd + typed(numbered_names(5, "NEW ")) + "P");
     std::vector<std::string> all = numbered_names(45);
     for (const auto& n : numbered_names(5, "NEW "))
         all.push_back(n);

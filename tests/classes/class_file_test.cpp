@@ -38,21 +38,7 @@ const std::vector<std::string> kExample = {
     " 20 ",      " 85 ",     " 92 ",        "-1 ",         " 78 "};
 
 ClassRecord example_record() {
-    ClassRecord r;
-    r.subject = "ALGEBRA I";
-    r.student_count = 2;
-    r.roster[0] = "ADAMS, JOHN";
-    r.roster[1] = "BAKER, MARY";
-    r.assignment_count = 2;
-    r.pending_count = 2;
-    r.grades_recorded = 'Y';
-    r.assignment(1) = {"09/08/88", "HOMEWORK 1", 10};
-    r.assignment(2) = {"09/15/88", "QUIZ 1", 20};
-    r.grade(1, 1) = 85;
-    r.grade(2, 1) = 92;
-    r.grade(1, 2) = -1;
-    r.grade(2, 2) = 78;
-    return r;
+    return testing::example_class();
 }
 
 ClassRecord read(const std::vector<std::string>& l) {
@@ -73,6 +59,7 @@ int refusal(const std::vector<std::string>& l) {
 
 TEST(ClassFile, WritesTheExampleByteForByte) {
     EXPECT_EQ(format_class(example_record()), lines(kExample));
+    EXPECT_EQ(lines(kExample), testing::example_class_file());
 }
 
 TEST(ClassFile, ClassWithoutAssignmentsEndsAfterTheCount) {

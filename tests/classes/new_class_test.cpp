@@ -14,14 +14,8 @@ using testing::class_file;
 using testing::Harness;
 using testing::lines;
 using testing::numbered_names;
+using testing::typed;
 namespace code = platform::code;
-
-std::string typed_names(const std::vector<std::string>& names) {
-    std::string keys;
-    for (const auto& n : names)
-        keys += n + "<ret>";
-    return keys;
-}
 
 void three_classes(Harness& h) {
     h.put_file("CLASS01.DAT", class_file("ALGEBRA I", {"ADAMS, JOHN", "BAKER, MARY"}));
@@ -83,12 +77,12 @@ TEST(NewClass, FromTheKeyboard) {
 
 TEST(NewClass, SeventeenNamesTakeTwoScreens) {
     Harness h;
-    auto r = h.run(" 11MUSIC<ret>1" + typed_names(numbered_names(16)));
+    auto r = h.run(" 11MUSIC<ret>1" + typed(numbered_names(16)));
     EXPECT_TRUE(r.in_field);
     EXPECT_EQ(h.text(7, 10, 16), "STUDENT NO. 17: ");
     EXPECT_EQ(h.trimmed_row(8), "");
     EXPECT_EQ(h.text(4, 18, 5), "ENTER");
-    r = h.run(" 11MUSIC<ret>1" + typed_names(numbered_names(15)));
+    r = h.run(" 11MUSIC<ret>1" + typed(numbered_names(15)));
     EXPECT_EQ(h.text(22, 10, 16), "STUDENT NO. 16: ");
     EXPECT_EQ(h.text(21, 27, 10), "STUDENT 15");
     EXPECT_EQ(h.text(7, 10, 16), "STUDENT NO. 1:  ");
@@ -96,12 +90,12 @@ TEST(NewClass, SeventeenNamesTakeTwoScreens) {
 
 TEST(NewClass, FiftyNamesEndTheEntry) {
     Harness h;
-    auto r = h.run(" 11MUSIC<ret>1" + typed_names(numbered_names(50)));
+    auto r = h.run(" 11MUSIC<ret>1" + typed(numbered_names(50)));
     EXPECT_EQ(r.waiting_at, "new class");
     EXPECT_FALSE(r.in_field);
     EXPECT_EQ(h.text(12, 25, 34), "CONFIRM ESTABLISHMENT OF NEW CLASS");
     EXPECT_EQ(h.text(14, 18, 46), "CLASS CONTAINS MAXIMUM NUMBER OF STUDENTS (50)");
-    h.run(" 11MUSIC<ret>1" + typed_names(numbered_names(50)) + "P");
+    h.run(" 11MUSIC<ret>1" + typed(numbered_names(50)) + "P");
     EXPECT_EQ(h.file("CLASS01.DAT"), class_file("MUSIC", numbered_names(50)));
 }
 

@@ -13,27 +13,11 @@ using testing::Harness;
 using testing::lines;
 namespace code = platform::code;
 
-const std::string kExampleFile =
-    lines({"ALGEBRA I", " 2 ", "ADAMS, JOHN", "BAKER, MARY", " 2 ", " 2 ", "Y", "09/08/88",
-           "HOMEWORK 1", " 10 ", "09/15/88", "QUIZ 1", " 20 ", " 85 ", " 92 ", "-1 ", " 78 "});
+const std::string kExampleFile = testing::example_class_file();
 
 // Puts the example class into the record as class slot 1, as if it had been loaded.
 void load_example(shell::App& app) {
-    ClassRecord& r = app.record;
-    r.loaded_slot = 1;
-    r.subject = "ALGEBRA I";
-    r.student_count = 2;
-    r.roster[0] = "ADAMS, JOHN";
-    r.roster[1] = "BAKER, MARY";
-    r.assignment_count = 2;
-    r.pending_count = 2;
-    r.grades_recorded = 'Y';
-    r.assignment(1) = {"09/08/88", "HOMEWORK 1", 10};
-    r.assignment(2) = {"09/15/88", "QUIZ 1", 20};
-    r.grade(1, 1) = 85;
-    r.grade(2, 1) = 92;
-    r.grade(1, 2) = -1;
-    r.grade(2, 2) = 78;
+    app.record = testing::example_class();
 }
 
 TEST(SaveData, WithNoClassLoadedWritesNothing) {

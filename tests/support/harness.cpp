@@ -190,6 +190,38 @@ std::string class_file(const std::string& subject, const std::vector<std::string
     return lines(l);
 }
 
+std::string typed(const std::vector<std::string>& names) {
+    std::string keys;
+    for (const auto& n : names)
+        keys += n + "<ret>";
+    return keys;
+}
+
+classes::ClassRecord example_class() {
+    classes::ClassRecord r;
+    r.loaded_slot = 1;
+    r.subject = "ALGEBRA I";
+    r.student_count = 2;
+    r.roster[0] = "ADAMS, JOHN";
+    r.roster[1] = "BAKER, MARY";
+    r.assignment_count = 2;
+    r.pending_count = 2;
+    r.grades_recorded = 'Y';
+    r.assignment(1) = {"09/08/88", "HOMEWORK 1", 10};
+    r.assignment(2) = {"09/15/88", "QUIZ 1", 20};
+    r.grade(1, 1) = 85;
+    r.grade(2, 1) = 92;
+    r.grade(1, 2) = classes::kExcused;
+    r.grade(2, 2) = 78;
+    return r;
+}
+
+std::string example_class_file() {
+    return lines({"ALGEBRA I", " 2 ", "ADAMS, JOHN", "BAKER, MARY", " 2 ", " 2 ", "Y", "09/08/88",
+                  "HOMEWORK 1", " 10 ", "09/15/88", "QUIZ 1", " 20 ", " 85 ", " 92 ", "-1 ",
+                  " 78 "});
+}
+
 std::vector<std::string> numbered_names(int n, const std::string& stem) {
     std::vector<std::string> names;
     for (int i = 1; i <= n; ++i)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "classes/class_record.hpp"
 #include "platform/console.hpp"
 #include "platform/disk.hpp"
 #include "platform/faulty_disk.hpp"
@@ -158,6 +159,15 @@ std::string lines(const std::vector<std::string>& text_lines);
 
 // The file of a class with these students and no assignments.
 std::string class_file(const std::string& subject, const std::vector<std::string>& names);
+
+// The keys that type these names, each ended by Enter.
+std::string typed(const std::vector<std::string>& names);
+
+// The example class of two students and two assignments: ALGEBRA I, ADAMS, JOHN and BAKER, MARY,
+// HOMEWORK 1 (weight 10) and QUIZ 1 (weight 20), grades 85, 92, excused and 78; in slot 1.
+classes::ClassRecord example_class();
+// Its class file, the 17 lines of the format's example.
+std::string example_class_file();
 
 // Names "STUDENT 1" to "STUDENT n".
 std::vector<std::string> numbered_names(int n, const std::string& stem = "STUDENT ");
