@@ -95,9 +95,7 @@ Dest load_slot_1(Rig& rig) {
     return Dest::kStartup;
 }
 
-const std::string kClass = testing::lines({"ALGEBRA I", " 2 ", "ADAMS, JOHN", "BAKER, MARY", " 2 ",
-                                           " 2 ", "Y", "09/08/88", "HOMEWORK 1", " 10 ", "09/15/88",
-                                           "QUIZ 1", " 20 ", " 85 ", " 92 ", "-1 ", " 78 "});
+const std::string kClass = testing::example_class_file();
 
 TEST(LoadAndSaveRecovery, AMissingClassFileIsRetriedUntilItIsThere) {
     Rig rig;
