@@ -2,6 +2,7 @@
 #include "classes/roster.hpp"
 
 #include "classes/class_store.hpp"
+#include "examine/assignment_pages.hpp"
 #include "examine/examine_menu.hpp"
 #include "grading/averages.hpp"
 #include "shell/app.hpp"
@@ -28,41 +29,32 @@ void roster_entry(App& app, int j, int row, int col) {
     app.console.write(app.record.name(j));
 }
 
-// The keys of the examine bars; N only on a first page that has a second.
-Dest roster_key(App& app, char key, bool next_offered, bool& next_page) {
-    for (;;) {
-        switch (upper(key)) {
-            case 'E':
-            case 'C': {
-                blank_row(app, 25);
-                student_number_prompt(app);
-                const int count = app.record.student_count;
-                const int digits = static_cast<int>(std::to_string(count).size());
-                const std::string typed = enter_field(
-                    app, {FieldKind::kNumer, digits, 1, 1, count, RangeReaction::kSilent});
-                app.chosen_student = static_cast<int>(field_value(typed));
-                app.last_key.clear();
-                app.examine_selection = 0;
-                if (upper(key) == 'C') return Dest::kStudentRevision;
-                return app.pending_report == 2 ? Dest::kStudentGradeReport : Dest::kGradeSheet;
-            }
-            case 'S':
-                return Dest::kExamineMenu;
-            case 'M':
-                app.last_key.clear();
-                return leave_to_main_menu(app);
-            case 'N':
-                if (next_offered) {
-                    next_page = true;
-                    return Dest::kRoster;
-                }
-                [[fallthrough]];
-            default:
-                beep(app);
-                app.console.locate(25, 51);
-                key = read_key(app);
-        }
+// The keys of the examine bars, read at the selection prompt; N only on a first page that has a
+// second, where it returns Dest::kRoster.
+Dest roster_key(App& app, bool next_offered) {
+    const char key = examine::page_choice(app, next_offered ? "ECSMN" : "ECSM");
+    switch (key) {
+        case 'S':
+            return Dest::kExamineMenu;
+        case 'M':
+            app.last_key.clear();
+            return leave_to_main_menu(app);
+        case 'N':
+            return Dest::kRoster;
+        default:
+            break;
     }
+    blank_row(app, 25);
+    student_number_prompt(app);
+    const int count = app.record.student_count;
+    const int digits = static_cast<int>(std::to_string(count).size());
+    const std::string typed =
+        enter_field(app, {FieldKind::kNumer, digits, 1, 1, count, RangeReaction::kSilent});
+    app.chosen_student = static_cast<int>(field_value(typed));
+    app.last_key.clear();
+    app.examine_selection = 0;
+    if (key == 'C') return Dest::kStudentRevision;
+    return app.pending_report == 2 ? Dest::kStudentGradeReport : Dest::kGradeSheet;
 }
 
 }  // namespace
@@ -83,9 +75,8 @@ Dest roster(App& app) {
     }
     if (r.student_count > 34) {
         option_bar(app, Bar::kExamineWithNext);
-        bool next_page = false;
-        const Dest to = roster_key(app, selection_prompt(app), true, next_page);
-        if (!next_page) return to;
+        const Dest to = roster_key(app, true);
+        if (to != Dest::kRoster) return to;
         clear_screen(app);
         roster_frame(app);
         hide_cursor(app);
@@ -93,8 +84,7 @@ Dest roster(App& app) {
             roster_entry(app, j, j - 29, 5);
     }
     option_bar(app, Bar::kExamine);
-    bool unused = false;
-    return roster_key(app, selection_prompt(app), false, unused);
+    return roster_key(app, false);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "classes/class_directory.hpp"
 #include "classes/class_store.hpp"
+#include "examine/assignment_pages.hpp"
 #include "examine/examine_menu.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
@@ -140,14 +141,9 @@ Dest subject_list(App& app) {
     frame(app, "DIRECTORY OF CLASSES");
     classes::draw_class_list(app);
     option_bar(app, Bar::kChange);
-    char key = upper(selection_prompt(app));
-    while (key != 'C') {
-        if (key == 'S') return Dest::kExamineMenu;
-        if (key == 'M') return leave_to_main_menu(app);
-        beep(app);
-        app.console.locate(25, 51);
-        key = upper(read_key(app));
-    }
+    const char key = page_choice(app, "CSM");
+    if (key == 'S') return Dest::kExamineMenu;
+    if (key == 'M') return leave_to_main_menu(app);
     for (;;) {
         subject_number_prompt(app);
         const std::string typed =
@@ -158,12 +154,12 @@ Dest subject_list(App& app) {
         for (int row = 22; row <= 25; ++row)
             blank_row(app, row);
         option_bar(app, Bar::kRetry);
-        key = upper(selection_prompt(app));
-        while (key != 'R') {
-            if (key == 'S') return Dest::kExamineMenu;
-            if (key == 'M') return leave_to_main_menu(app);
+        char retry = upper(selection_prompt(app));
+        while (retry != 'R') {
+            if (retry == 'S') return Dest::kExamineMenu;
+            if (retry == 'M') return leave_to_main_menu(app);
             beep(app);
-            key = upper(selection_prompt(app));
+            retry = upper(selection_prompt(app));
         }
         hide_cursor(app);
         blank_row(app, 25);

@@ -154,7 +154,6 @@ Outcome run_program(App& app, const std::function<void(App&)>& after_startup) {
                 next = transfer.to;
             }
         }
-        console.clear();
         clear_for_exit(console);
         return Outcome{Outcome::Kind::kQuit, {}};
     } catch (const platform::BreakExit&) {
@@ -166,36 +165,6 @@ Outcome run_program(App& app, const std::function<void(App&)>& after_startup) {
         clear_for_exit(console);
         return Outcome{Outcome::Kind::kFatal, fatal_report(fatal.failure)};
     }
-}
-
-std::string fatal_report(const Failure& f) {
-    std::string place;
-    switch (f.place) {
-        case Place::kDirectoryOpen:
-            place = " while the class files were listed";
-            break;
-        case Place::kPrintOptionsOpen:
-            place = " while the print options were read";
-            break;
-        case Place::kLoadOpen:
-        case Place::kLoadRead:
-            place = " while a class was loaded";
-            break;
-        case Place::kBackup:
-            place = " during the backup";
-            break;
-        case Place::kPrint:
-            place = " while a report printed";
-            break;
-        case Place::kNewClassFile:
-            place = " while a new class was written";
-            break;
-        case Place::kOther:
-            break;
-    }
-    std::string what = platform::disk_op_name(f.op);
-    if (!f.name.empty()) what += " " + f.name;
-    return "scoreloom: fatal error " + std::to_string(f.code) + " " + what + place;
 }
 
 }  // namespace scoreloom::shell

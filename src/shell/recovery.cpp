@@ -8,6 +8,36 @@
 
 namespace scoreloom::shell {
 
+std::string fatal_report(const Failure& f) {
+    std::string place;
+    switch (f.place) {
+        case Place::kDirectoryOpen:
+            place = " while the class files were listed";
+            break;
+        case Place::kPrintOptionsOpen:
+            place = " while the print options were read";
+            break;
+        case Place::kLoadOpen:
+        case Place::kLoadRead:
+            place = " while a class was loaded";
+            break;
+        case Place::kBackup:
+            place = " during the backup";
+            break;
+        case Place::kPrint:
+            place = " while a report printed";
+            break;
+        case Place::kNewClassFile:
+            place = " while a new class was written";
+            break;
+        case Place::kOther:
+            break;
+    }
+    std::string what = platform::disk_op_name(f.op);
+    if (!f.name.empty()) what += " " + f.name;
+    return "scoreloom: fatal error " + std::to_string(f.code) + " " + what + place;
+}
+
 void arm(App& app, Handler handler) {
     app.armed = handler;
 }
