@@ -1,6 +1,7 @@
 // The student grade sheet: pages of fourteen assignments, the average line and grade revision.
 #include "examine/grade_sheet.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "classes/class_store.hpp"
@@ -20,8 +21,15 @@ namespace {
 constexpr int kRowsPerPage = 14;
 constexpr int kFirstRow = 7;
 
+// "SUBJECT: ", the subject, the bar and "STUDENT: " with the name. When that is longer than a
+// frame shows, the subject is shortened: on this screen the student's name matters most.
 std::string sheet_title(const App& app, int student) {
-    return "SUBJECT: " + app.record.subject + "   \xBA   STUDENT: " + app.record.name(student);
+    const std::string head = "SUBJECT: ";
+    const std::string tail = "   \xBA   STUDENT: " + app.record.name(student);
+    std::string subject = app.record.subject;
+    const std::size_t room = kLongestTitle - std::min(kLongestTitle, head.size() + tail.size());
+    if (subject.size() > room) subject.resize(room);
+    return head + subject + tail;
 }
 
 // The frame, the column headings on row 5 and the line under them.

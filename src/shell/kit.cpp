@@ -60,7 +60,7 @@ char upper(char key) {
 
 void frame(App& app, std::string_view title) {
     auto& con = app.console;
-    if (title.size() > 72) title = title.substr(0, 72);
+    if (title.size() > kLongestTitle) title = title.substr(0, kLongestTitle);
     const int length = static_cast<int>(title.size());
     // Half the title's length, a half going to the even neighbour.
     int half = length / 2;
@@ -68,17 +68,18 @@ void frame(App& app, std::string_view title) {
     const int col = 38 - half;
 
     con.show_cursor(false);
+    // Each row is placed on its own: a frame that reaches column 80 moves the cursor to the next
+    // row by itself, and a line end after it would leave an empty row inside the frame.
     const int row = con.screen().cursor_row();
-    std::string line(static_cast<std::size_t>(length + 4), static_cast<char>(kDoubleHorizontal));
+    const std::string line(static_cast<std::size_t>(length + 4),
+                           static_cast<char>(kDoubleHorizontal));
     con.locate(row, col);
     con.write("\xC9" + line + "\xBB");
-    con.line_end();
-    con.locate(con.screen().cursor_row(), col);
+    con.locate(row + 1, col);
     con.write("\xBA  " + std::string(title) + "  \xBA");
-    con.line_end();
-    con.locate(con.screen().cursor_row(), col);
+    con.locate(row + 2, col);
     con.write("\xC8" + line + "\xBC");
-    con.line_end();
+    con.locate(row + 3, 1);
 }
 
 void rule(App& app, int row) {

@@ -1,6 +1,7 @@
 // The screen kit every screen is built from: colours, frame, rule, prompts, messages, option bars.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,8 +40,10 @@ int digit_value(char key);
 // The letter of a choice in upper case.
 char upper(char key);
 
-// The frame that heads a screen, from the cursor's row. Titles longer than 72 characters are
-// cut so that the frame stays on its three rows.
+// The longest title a frame shows whole: the frame is then 80 columns wide.
+inline constexpr std::size_t kLongestTitle = 74;
+// The frame that heads a screen, on the cursor's row and the two below it; the cursor ends at
+// column 1 of the row after. Titles longer than kLongestTitle are cut to it.
 void frame(App& app, std::string_view title);
 // 80 double lines on a row.
 void rule(App& app, int row);

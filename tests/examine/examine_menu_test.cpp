@@ -135,11 +135,13 @@ TEST(SummaryAverages, LongNamesAndSubjectsStayOnTheScreen) {
         r.grade(1, j) = 999;
     h.put_file("CLASS01.DAT", classes::format_class(r));
     h.run(kLoad + "41");
-    // The frame's title is cut to 72 characters.
-    EXPECT_EQ(h.text(1, 2, 1), "\xC9");
-    EXPECT_EQ(h.text(1, 79, 1), "\xBB");
-    EXPECT_EQ(h.framed_title(),
-              ("GRADE AVERAGES (%)   \xBA   SUBJECT: " + std::string(40, 'S')).substr(0, 72));
+    // With a 40-character subject the title is 74 characters, drawn whole across the screen.
+    const std::string title = "GRADE AVERAGES (%)   \xBA   SUBJECT: " + std::string(40, 'S');
+    ASSERT_EQ(title.size(), 74u);
+    EXPECT_EQ(h.row(1), "\xC9" + std::string(78, '\xCD') + "\xBB");
+    EXPECT_EQ(h.row(2), "\xBA  " + title + "  \xBA");
+    EXPECT_EQ(h.row(3), "\xC8" + std::string(78, '\xCD') + "\xBC");
+    EXPECT_EQ(h.trimmed_row(4), "");
     EXPECT_EQ(h.text(6, 45, 30), std::string(25, 'K') + "999.0");
     EXPECT_EQ(h.text(22, 5, 31), std::string(25, 'J') + " 999.0");
 }

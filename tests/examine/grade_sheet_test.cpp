@@ -194,23 +194,42 @@ TEST(GradeSheet, ClearsThePendingReport) {
     EXPECT_EQ(app.pending_report, 0);
 }
 
-TEST(GradeSheet, ALongSubjectAndNameCutTheFrameTo72Characters) {
-    const std::string subject(40, 'S');
-    const std::string name = "NAME" + std::string(21, 'N');
-    Harness h;
-    h.put_file("CLASS01.DAT", graded_file(subject, {name}, {{"D", "A", 1}}, {{70}}));
-    const std::string title =
-        ("SUBJECT: " + subject + "   " + kBar + "   STUDENT: " + name).substr(0, 72);
-    for (const std::string& keys : {kSheet, kSheet + "c1<ret>"}) {
-        SCOPED_TRACE(keys);
-        auto r = h.run(keys);
-        EXPECT_EQ(r.waiting_at, "grade sheet");
-        EXPECT_EQ(h.row(1), " \xC9" + std::string(76, '\xCD') + "\xBB ");
-        EXPECT_EQ(h.row(2), " " + kBar + "  " + title + "  " + kBar + " ");
-        EXPECT_EQ(h.row(3), " \xC8" + std::string(76, '\xCD') + "\xBC ");
-        EXPECT_EQ(h.trimmed_row(4), "");
+TEST(GradeSheet, ALongTitleShortensTheSubjectAndKeepsTheName) {
+    struct Case {
+        std::string subject;
+        std::string name;
+        std::string shown_subject;
+    };
+    const std::string forty = "ADVANCED PLACEMENT CHEMISTRY, SECTION 04";
+    ASSERT_EQ(forty.size(), 40u);
+    const Case cases[] = {
+        // 90 characters in all: the subject gives way to the whole name.
+        {forty, "CHRISTOPHERSON, ELIZABETH", forty.substr(0, 24)},
+        // A short name leaves room for the whole subject.
+        {forty, "ADAMS, JO", forty},
+        // Exactly 74 characters: nothing is cut.
+        {forty.substr(0, 24), "CHRISTOPHERSON, ELIZABETH", forty.substr(0, 24)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " / " + c.subject);
+        Harness h;
+        h.put_file("CLASS01.DAT", graded_file(c.subject, {c.name}, {{"D", "A", 1}}, {{70}}));
+        const std::string title =
+            "SUBJECT: " + c.shown_subject + "   " + kBar + "   STUDENT: " + c.name;
+        ASSERT_LE(title.size(), 74u);
+        // The sheet, and the revision of a grade under the same title.
+        for (const std::string& keys : {kSheet, kSheet + "c1<ret>"}) {
+            SCOPED_TRACE(keys);
+            h.run(keys);
+            EXPECT_EQ(h.framed_title(), title);
+            const int width = static_cast<int>(title.size()) + 6;
+            const int col = static_cast<int>(h.row(2).find('\xBA')) + 1;
+            EXPECT_EQ(h.text(1, col, width), "\xC9" + std::string(width - 2, '\xCD') + "\xBB");
+            EXPECT_EQ(h.text(3, col, width), "\xC8" + std::string(width - 2, '\xCD') + "\xBC");
+            EXPECT_EQ(h.trimmed_row(4), "");
+        }
+        EXPECT_EQ(h.text(6, 23, 9 + static_cast<int>(c.name.size())), "STUDENT: " + c.name);
     }
-    EXPECT_EQ(h.text(6, 23, 34), "STUDENT: " + name);
 }
 
 TEST(GradeRevision, ExcusesAGradeAndCountsItAgainSavedAtOnce) {

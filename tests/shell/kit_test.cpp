@@ -17,7 +17,8 @@ TEST(Frame, IsCentredWithHalvesGoingToTheEvenColumn) {
         int first_col;
     };
     // 38 - L/2, a half rounded to the even neighbour.
-    const Case cases[] = {{1, 38}, {7, 34}, {9, 34}, {15, 30}, {18, 29}, {40, 18}, {72, 2}};
+    const Case cases[] = {{1, 38},  {7, 34}, {9, 34}, {15, 30}, {18, 29},
+                          {40, 18}, {72, 2}, {73, 2}, {74, 1}};
     for (const Case& c : cases) {
         Rig rig;
         clear_screen(rig.app());
@@ -39,18 +40,32 @@ TEST(Frame, IsCentredWithHalvesGoingToTheEvenColumn) {
     }
 }
 
-TEST(Frame, LongTitlesAreCutTo72Characters) {
+TEST(Frame, TitlesLongerThan74CharactersAreCutTo74) {
     Rig rig;
     clear_screen(rig.app());
-    // The longest title the program builds: a grade sheet of a 40-character subject and a
-    // 25-character name.
-    const std::string title =
-        "SUBJECT: " + std::string(40, 'S') + "   \xBA   STUDENT: " + std::string(25, 'N');
-    ASSERT_EQ(title.size(), 90u);
+    const std::string title = std::string(70, 'T') + "CUT AWAY";
+    ASSERT_EQ(title.size(), 78u);
     frame(rig.app(), title);
-    EXPECT_EQ(rig.text(2, 2, 78), "\xBA  " + title.substr(0, 72) + "  \xBA");
-    EXPECT_EQ(rig.text(1, 80, 1), " ");
+    EXPECT_EQ(rig.text(1, 1, 80), "\xC9" + std::string(78, '\xCD') + "\xBB");
+    EXPECT_EQ(rig.text(2, 1, 80), "\xBA  " + title.substr(0, 74) + "  \xBA");
+    EXPECT_EQ(rig.text(3, 1, 80), "\xC8" + std::string(78, '\xCD') + "\xBC");
     EXPECT_EQ(rig.text(4, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(rig.screen().cursor_row(), 4);
+    EXPECT_EQ(rig.screen().cursor_col(), 1);
+}
+
+TEST(Frame, AFullWidthFrameStartsOnTheCursorsRow) {
+    // Drawn lower on the screen, the three rows still follow one another.
+    Rig rig;
+    clear_screen(rig.app());
+    rig.app().console.locate(10, 40);
+    frame(rig.app(), std::string(74, 'T'));
+    EXPECT_EQ(rig.text(10, 1, 1), "\xC9");
+    EXPECT_EQ(rig.text(11, 1, 80), "\xBA  " + std::string(74, 'T') + "  \xBA");
+    EXPECT_EQ(rig.text(12, 80, 1), "\xBC");
+    EXPECT_EQ(rig.text(13, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(rig.screen().cursor_row(), 13);
+    EXPECT_EQ(rig.screen().cursor_col(), 1);
 }
 
 struct BarCase {
