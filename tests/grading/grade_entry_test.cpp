@@ -152,6 +152,40 @@ TEST(GradeEntry, AsksOnlyForTheLastPendingAssignments) {
     EXPECT_EQ(grades, expected);
 }
 
+TEST(GradeEntry, ASecondBatchAfterARecordedOneAsksOnlyForItsOwnGrades) {
+    Harness h;
+    const std::string first = " 2" + kBatch + "P" + kGrades + " ";
+    const std::string second =
+        "2"
+        "10/01/88<ret>TEST 1<ret>30<ret><ret>P";
+    auto r = h.run(first + second, algebra());
+    EXPECT_EQ(r.waiting_at, "grade entry");
+    EXPECT_TRUE(r.in_field);
+    EXPECT_EQ(h.trimmed_row(6), std::string(23, ' ') + "STUDENT NO.  1 : ADAMS, JOHN");
+    EXPECT_EQ(h.trimmed_row(10), "             3      TEST 1");
+    EXPECT_EQ(h.trimmed_row(11), "");
+
+    // Each student is asked for the one new grade; the recorded ones stay as they were.
+    r = h.run(first + second + "70<ret>" + "80<ret>", algebra());
+    EXPECT_EQ(r.waiting_at, "grade entry");
+    EXPECT_FALSE(r.in_field);
+    EXPECT_EQ(h.trimmed_row(6), std::string(23, ' ') + "STUDENT NO.  2 : BAKER, MARY");
+    EXPECT_EQ(h.trimmed_row(10), "             3      TEST 1" + std::string(38, ' ') + "80");
+    EXPECT_EQ(h.trimmed_row(11), "");
+    EXPECT_EQ(h.text(25, 30, 23), "PRESS ANY KEY FOR MENU ");
+
+    r = h.run(first + second + "70<ret>80<ret> 7", algebra());
+    EXPECT_EQ(r.waiting_at, "save data");
+    EXPECT_EQ(h.file("CLASS01.DAT"),
+              lines({"ALGEBRA I", " 2 ",      "ADAMS, JOHN", "BAKER, MARY", " 3 ",      " 1 ",
+                     "Y",         "09/08/88", "HOMEWORK 1",  " 10 ",        "09/15/88", "QUIZ 1",
+                     " 20 ",      "10/01/88", "TEST 1",      " 30 ",        " 85 ",     " 92 ",
+                     " 70 ",      "-1 ",      " 78 ",        " 80 "}));
+    // With nothing waiting, grade entry has nothing more to ask.
+    r = h.run(first + second + "70<ret>80<ret> 3", algebra());
+    EXPECT_EQ(h.text(12, 15, 51), "NO NEW ASSIGNMENTS HAVE BEEN ENTERED FOR THIS CLASS");
+}
+
 TEST(GradeEntry, TypedGradesAndTheExcusedMarker) {
     struct Case {
         const char* keys;

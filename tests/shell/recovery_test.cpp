@@ -48,14 +48,46 @@ TEST(GeneralRecovery, APrintOptionsFileWithoutANumberStopsStartUp) {
 }
 
 TEST(GeneralRecovery, CodeFor61And53IsInsufficientSpace) {
+    for (int failure : {code::kDiskFull, code::kFileNotFound}) {
+        SCOPED_TRACE(failure);
+        Harness h;
+        h.put_file("PRINTOPT.PRF", " 0 \r\n");
+        h.faults().fail(DiskOp::kReadLine, 1, failure);
+        auto r = h.run("");
+        EXPECT_EQ(r.waiting_at, "recovery");
+        EXPECT_EQ(h.text(14, 23, 38), "INSUFFICIENT SPACE ON DESTINATION DISK");
+        EXPECT_EQ(h.attr(14, 23), h.role(Role::kAlert));
+        expect_retry_or_menu_bar(h);
+    }
+}
+
+TEST(GeneralRecovery, ACode53WhileARevisionIsSavedKeepsTheRevisedGrade) {
+    const std::string example = testing::example_class_file();
     Harness h;
+    h.put_file("CLASS01.DAT", example);
     h.put_file("PRINTOPT.PRF", " 0 \r\n");
-    h.faults().fail(DiskOp::kReadLine, 1, code::kDiskFull);
-    auto r = h.run("");
+    // Loads class 1, revises ADAMS, JOHN's grade on assignment 1 from 85 to 50.
+    const std::string revise = " 121<ret>m42e1<ret>c1<ret>y50<ret>";
+    h.faults().fail(DiskOp::kCreate, 1, code::kFileNotFound, "CLASS01.DAT");
+    auto r = h.run(revise);
     EXPECT_EQ(r.waiting_at, "recovery");
-    EXPECT_EQ(h.text(14, 23, 38), "INSUFFICIENT SPACE ON DESTINATION DISK");
+    EXPECT_EQ(h.beeps(), 1);
+    // The revision screen stays above the message.
+    EXPECT_EQ(h.text(6, 23, 20), "STUDENT: ADAMS, JOHN");
+    EXPECT_EQ(h.trimmed_row(14), std::string(22, ' ') + "INSUFFICIENT SPACE ON DESTINATION DISK");
     EXPECT_EQ(h.attr(14, 23), h.role(Role::kAlert));
+    for (int row = 15; row <= 21; ++row)
+        EXPECT_EQ(h.trimmed_row(row), "") << row;
     expect_retry_or_menu_bar(h);
+    EXPECT_EQ(h.file("CLASS01.DAT"), example);
+
+    // M leads to the main menu with the class loaded and the revised grade in it: item 7 saves it.
+    h.faults().fail(DiskOp::kCreate, 1, code::kFileNotFound, "CLASS01.DAT");
+    r = h.run(revise + "M7");
+    EXPECT_EQ(r.waiting_at, "save data");
+    std::string revised = example;
+    revised.replace(revised.find("\r\n 85 \r\n"), 8, "\r\n 50 \r\n");
+    EXPECT_EQ(h.file("CLASS01.DAT"), revised);
 }
 
 TEST(GeneralRecovery, AnUnreadyDriveAtStartUpIsAProblemWithTheDrive) {
