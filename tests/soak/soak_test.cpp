@@ -6,6 +6,7 @@
 #include <set>
 
 #include "classes/class_file.hpp"
+#include "classes/class_record.hpp"
 #include "platform/keys.hpp"
 #include "support/harness.hpp"
 
@@ -46,11 +47,20 @@ class KeySource {
     std::mt19937_64 random_;
 };
 
-// Every class file on disk reads as a class, and the print options file holds a number.
-void expect_files_read(const Harness& h) {
+// What must hold on disk after every run: every class file reads as a class, and the print
+// options file holds its 5 bytes. On a disk that works, the class files are CLASS01.DAT up to the
+// class count with no gap; on a failing one an interrupted renumbering may leave a gap, which the
+// next start-up closes. After a quit with 9 no temporary file of a save is left.
+void expect_files_hold(const Harness& h, const RunResult& run, bool faults) {
     auto disk = platform::make_posix_disk(h.dir().string(), false);
+    std::vector<std::string> class_files;
     for (const std::string& name : h.file_names()) {
-        if (name.rfind("CLASS", 0) != 0) continue;
+        if (run.ended && run.outcome.kind == shell::Outcome::Kind::kQuit) {
+            EXPECT_FALSE(name.front() == '~' && name.ends_with(".NEW"))
+                << name << " is left after a quit";
+        }
+        if (!platform::matches_class_pattern(name)) continue;
+        class_files.push_back(name);
         SCOPED_TRACE(name);
         disk->open_read(name);
         classes::DiskLines lines(*disk);
@@ -58,16 +68,19 @@ void expect_files_read(const Harness& h) {
         EXPECT_NO_THROW(classes::read_class(lines, record, [] {}));
         disk->close();
     }
-    if (h.exists("PRINTOPT.PRF")) {
-        disk->open_read("PRINTOPT.PRF");
-        EXPECT_NO_THROW(
-            classes::parse_number(disk->read_line(), classes::NumberRule::kMustHaveDigits));
-        disk->close();
+    if (!faults) {
+        std::vector<std::string> expected;
+        for (int slot = 1; slot <= run.class_count; ++slot)
+            expected.push_back(classes::class_file_name(slot));
+        EXPECT_EQ(class_files, expected);
     }
+    ASSERT_TRUE(h.exists("PRINTOPT.PRF"));
+    const std::string options = h.file("PRINTOPT.PRF");
+    EXPECT_TRUE(options == " 0 \r\n" || options == " 1 \r\n") << options;
 }
 
 // Starts the program again and again on the same folder until the keys are used up; returns the
-// places where it waited. Fails the test on a file that no longer reads, and on a fatal error
+// places where it waited. Fails the test on files that break what must hold, and on a fatal error
 // unless the disk fails on purpose (a failing drive while the class files are listed at start-up
 // ends the program by design).
 std::set<std::string> soak(Harness& h, std::uint64_t seed, long total_keys, bool faults) {
@@ -95,7 +108,7 @@ std::set<std::string> soak(Harness& h, std::uint64_t seed, long total_keys, bool
         // A run that ran out of keys was cut off in the middle, like a machine switched off.
         script = r.ended ? r.keys_left : std::vector<Key>{};
         taken += static_cast<long>(offered - script.size());
-        expect_files_read(h);
+        expect_files_hold(h, r, faults);
         if (::testing::Test::HasFailure()) break;
     }
     return visited;

@@ -148,9 +148,9 @@ RunResult Harness::run(const std::vector<platform::Key>& keys,
     terminal_->set_monochrome(monochrome_);
     terminal_->add_keys(keys);
     RunResult result;
+    platform::Console console(*terminal_);
+    shell::App app(console, *faulty_, settings_);
     try {
-        platform::Console console(*terminal_);
-        shell::App app(console, *faulty_, settings_);
         result.outcome = shell::run_program(app, prepare);
         result.ended = true;
         result.keys_left = terminal_->take_keys_left();
@@ -159,6 +159,7 @@ RunResult Harness::run(const std::vector<platform::Key>& keys,
         result.waiting_at = terminal_->waiting_at();
         result.in_field = terminal_->waiting_in_field();
     }
+    result.class_count = app.directory.count;
     return result;
 }
 

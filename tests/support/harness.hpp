@@ -70,6 +70,8 @@ struct RunResult {
     bool in_field = false;
     // Keys of the script that the program did not take before it ended.
     std::vector<platform::Key> keys_left;
+    // The class count of the directory when the run stopped.
+    int class_count = 0;
 };
 
 class Harness {
