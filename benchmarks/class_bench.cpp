@@ -4,10 +4,10 @@
 
 #include <deque>
 
-#include "classes/class_file.hpp"
-#include "classes/class_record.hpp"
-#include "grading/averages.hpp"
 #include "platform/disk.hpp"
+#include "record/averages.hpp"
+#include "record/class_file.hpp"
+#include "record/class_record.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The class directory: the start-up scan with its renumbering, the class list and the changes.
 #include "classes/class_directory.hpp"
 
-#include "classes/class_file.hpp"
 #include "classes/class_store.hpp"
+#include "record/class_file.hpp"
 #include "shell/app.hpp"
 #include "shell/kit.hpp"
 #include "shell/recovery.hpp"

@@ -5,8 +5,8 @@
 #include <random>
 #include <set>
 
-#include "classes/class_file.hpp"
 #include "platform/keys.hpp"
+#include "record/class_file.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::testing {

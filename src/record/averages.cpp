@@ -1,5 +1,5 @@
 // The weighted-average rule and the display templates for grades and averages.
-#include "grading/averages.hpp"
+#include "record/averages.hpp"
 
 #include <cmath>
 #include <cstdio>

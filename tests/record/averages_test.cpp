@@ -1,5 +1,5 @@
 // The student average, the display templates and the fields that write them.
-#include "grading/averages.hpp"
+#include "record/averages.hpp"
 
 #include <gtest/gtest.h>
 
