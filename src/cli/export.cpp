@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 
 #include "cli/cli.hpp"
 #include "record/averages.hpp"
@@ -63,7 +64,7 @@ std::optional<classes::ClassReading> read_class_numbered(platform::Disk& folder,
     return reading;
 }
 
-// A class number as typed: 1 to 99 digits, nothing else.
+// A class number as typed: 1 to 9 digits, nothing else.
 std::optional<int> class_number(const std::string& text) {
     if (text.empty() || text.size() > 9) return std::nullopt;
     int n = 0;
