@@ -7,19 +7,26 @@ namespace scoreloom::classes {
 
 namespace {
 
-// The lines of the open file, counted.
+// The lines of the open file, counted; the first is kept as the class list shows it, whether the
+// reading rules take it or not.
 class CountedLines final : public LineSource {
   public:
     explicit CountedLines(platform::Disk& disk) : lines_(disk) {}
     bool next(const std::function<void(std::string_view)>& parse) override {
         ++line_;
-        return lines_.next(parse);
+        if (line_ > 1) return lines_.next(parse);
+        return lines_.next([&](std::string_view line) {
+            listed_subject_ = std::string(line.substr(0, kSubjectLength));
+            parse(line);
+        });
     }
     int line() const { return line_; }
+    const std::string& listed_subject() const { return listed_subject_; }
 
   private:
     DiskLines lines_;
     int line_ = 0;
+    std::string listed_subject_;
 };
 
 }  // namespace
@@ -69,21 +76,18 @@ std::string failure_in_words(const platform::DiskFailure& f, const std::string& 
 
 ClassReading read_class_on_disk(platform::Disk& disk, const std::string& name) {
     ClassReading reading;
-    CountedLines subject_line(disk);
     CountedLines lines(disk);
-    const CountedLines* reading_from = nullptr;
+    bool opened = false;
     try {
         disk.open_read(name);
-        reading_from = &subject_line;
-        reading.subject = read_listed_subject(subject_line);
-        disk.open_read(name);
-        reading_from = &lines;
+        opened = true;
         read_class(lines, reading.record, [] {});
         disk.close();
     } catch (const platform::DiskFailure& f) {
         disk.discard();
-        reading.failure = failure_in_words(f, name, reading_from ? reading_from->line() : 0);
+        reading.failure = failure_in_words(f, name, opened ? lines.line() : 0);
     }
+    reading.subject = lines.listed_subject();
     return reading;
 }
 

@@ -69,6 +69,8 @@ TEST(List, AClassThatCannotBeReadShowsWhy) {
     ASSERT_EQ(::mkfifo((h.dir() / "CLASS05.DAT").c_str(), 0644), 0);
     std::filesystem::create_symlink(h.dir() / "CLASS01.DAT", h.dir() / "CLASS06.DAT");
     h.put_file("CLASS07.DAT", lines({"TAB\tAND \x82", " 0 "}));
+    // The class list shows the first 40 characters of a subject that Load class refuses.
+    h.put_file("CLASS08.DAT", lines({std::string(40, 'S') + "TOO LONG", " 0 "}));
     const testing::Ran ran = run_cli(h, {"list"});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err, "");
@@ -82,7 +84,9 @@ TEST(List, AClassThatCannotBeReadShowsWhy) {
                   "6\t\tCLASS06.DAT: opening it: it cannot be used (a link, a folder or another "
                   "access error)\n"
                   "7\tTAB\xE2\x97\x8B"
-                  "AND \xC3\xA9\t0\t0\n");
+                  "AND \xC3\xA9\t0\t0\n" +
+                  "8\t" + std::string(40, 'S') +
+                  "\tCLASS08.DAT: line 1 holds a value a class cannot hold\n");
 }
 
 }  // namespace
