@@ -10,14 +10,14 @@
 #include <memory>
 #include <random>
 
-#include "classes/class_file.hpp"
-#include "classes/class_record.hpp"
 #include "classes/class_store.hpp"
-#include "grading/averages.hpp"
 #include "platform/console.hpp"
 #include "platform/disk.hpp"
 #include "platform/settings.hpp"
 #include "platform/terminal.hpp"
+#include "record/averages.hpp"
+#include "record/class_file.hpp"
+#include "record/class_record.hpp"
 #include "shell/app.hpp"
 
 namespace {

@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/cli.hpp"
 #include "platform/disk.hpp"
 #include "platform/ncurses_terminal.hpp"
 #include "platform/settings.hpp"
@@ -33,6 +35,7 @@ std::string about_text() {
     return kVersionLine + "\n" + kWhatItIs +
            "\n"
            "Usage: scoreloom [--help | --version]\n"
+           "       scoreloom list | export N | export --all DIR\n"
            "\n"
            "It keeps its files in the current directory: the classes in CLASS01.DAT to\n"
            "CLASS17.DAT and the printing options in PRINTOPT.PRF.\n"
@@ -41,7 +44,15 @@ std::string about_text() {
            "  SCORELOOM_OWNER    the owner notice shown on the title screen\n"
            "  SCORELOOM_DISPLAY  mono or colour: the kind of display to use\n"
            "  NO_COLOR           when set and not empty, a monochrome display\n"
-           "                     (SCORELOOM_DISPLAY, when given, wins over it)\n";
+           "                     (SCORELOOM_DISPLAY, when given, wins over it)\n"
+           "\n"
+           "Commands that read the class files of the current directory, change none of\n"
+           "them and need no terminal:\n"
+           "  list               the classes, numbered as the class selection numbers them,\n"
+           "                     with their numbers of students and assignments\n"
+           "  export N           class N as CSV (for a spreadsheet) on the standard output\n"
+           "  export --all DIR   every class as a CSV file in the folder DIR, named like\n"
+           "                     \"01 ALGEBRA I.csv\"\n";
 }
 
 [[noreturn]] void on_terminate() {
@@ -78,6 +89,8 @@ int run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = scoreloom::cli::run_subcommand(argc, argv))
+        return *status;
     if (argc > 1) {
         const std::string_view arg = argv[1];
         if (argc == 2 && (arg == "--help" || arg == "-h")) {

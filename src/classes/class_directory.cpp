@@ -1,8 +1,9 @@
 // The class directory: the start-up scan with its renumbering, the class list and the changes.
 #include "classes/class_directory.hpp"
 
-#include "classes/class_file.hpp"
 #include "classes/class_store.hpp"
+#include "record/class_file.hpp"
+#include "record/class_numbering.hpp"
 #include "shell/app.hpp"
 #include "shell/kit.hpp"
 #include "shell/recovery.hpp"
@@ -37,19 +38,18 @@ void scan_class_files(shell::App& app) {
     shell::arm(app, shell::Handler::kDirectoryBuild);
     app.directory.empty();
     app.record.subject.clear();
-    int free_slot = 1;
-    for (int k = 1; k <= kMaxClasses + 1; ++k) {
+    ClassNumbering numbering;
+    for (int k = 1; k <= kLastScannedFile; ++k) {
         const std::string name = class_file_name(k);
         if (!app.files.probe(Place::kDirectoryOpen, name)) continue;
-        // A class file beyond the 17 slots, with all of them taken, is left alone and unlisted.
-        if (free_slot > kMaxClasses) continue;
-        const std::string slot_name = class_file_name(free_slot);
-        if (k != free_slot) app.files.rename(Place::kOther, name, slot_name);
+        const int slot = numbering.take();
+        if (slot == 0) continue;
+        const std::string slot_name = class_file_name(slot);
+        if (k != slot) app.files.rename(Place::kOther, name, slot_name);
         app.files.open_read(Place::kOther, slot_name);
         GatewayLines lines(app, Place::kOther);
         app.directory.add(read_listed_subject(lines));
         app.files.close(Place::kOther);
-        ++free_slot;
     }
     app.record.subject.clear();
 }

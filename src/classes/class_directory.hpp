@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "classes/class_record.hpp"
+#include "record/class_record.hpp"
 
 namespace scoreloom::shell {
 struct App;

@@ -1,7 +1,7 @@
 // Loading and saving the class record.
 #include "classes/class_store.hpp"
 
-#include "classes/class_file.hpp"
+#include "record/class_file.hpp"
 #include "shell/app.hpp"
 #include "shell/kit.hpp"
 

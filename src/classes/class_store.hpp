@@ -2,7 +2,7 @@
 // gateway.
 #pragma once
 
-#include "classes/class_file.hpp"
+#include "record/class_file.hpp"
 #include "shell/gateway.hpp"
 
 namespace scoreloom::shell {

@@ -2,9 +2,9 @@
 #include "classes/new_class.hpp"
 
 #include "classes/class_directory.hpp"
-#include "classes/class_file.hpp"
 #include "classes/class_store.hpp"
 #include "classes/student_entry.hpp"
+#include "record/class_file.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"

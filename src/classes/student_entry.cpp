@@ -1,7 +1,7 @@
 // Typing student names, one row each, on screens of sixteen.
 #include "classes/student_entry.hpp"
 
-#include "classes/class_record.hpp"
+#include "record/class_record.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"

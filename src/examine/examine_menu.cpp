@@ -1,7 +1,7 @@
 // The examine menu and the summary averages of the loaded class, eighteen students a screen.
 #include "examine/examine_menu.hpp"
 
-#include "grading/averages.hpp"
+#include "grading/average_fields.hpp"
 #include "shell/app.hpp"
 #include "shell/kit.hpp"
 #include "shell/recovery.hpp"

@@ -7,7 +7,7 @@
 #include "classes/class_store.hpp"
 #include "examine/assignment_pages.hpp"
 #include "examine/examine_menu.hpp"
-#include "grading/averages.hpp"
+#include "grading/average_fields.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"

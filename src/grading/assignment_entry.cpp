@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "grading/averages.hpp"
+#include "record/averages.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "grading/averages.hpp"
+#include "record/averages.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"

@@ -1,7 +1,7 @@
 // Reading and creating the print options file.
 #include "reports/print_options.hpp"
 
-#include "classes/class_file.hpp"
+#include "record/class_file.hpp"
 #include "shell/app.hpp"
 
 namespace scoreloom::reports {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "classes/class_directory.hpp"
-#include "classes/class_record.hpp"
 #include "platform/console.hpp"
 #include "platform/settings.hpp"
+#include "record/class_record.hpp"
 #include "shell/gateway.hpp"
 
 namespace scoreloom::shell {

@@ -1,8 +1,8 @@
 // The examine menu and the summary averages screen, as the teacher pages through a class.
 #include <gtest/gtest.h>
 
-#include "classes/class_file.hpp"
-#include "classes/class_record.hpp"
+#include "record/class_file.hpp"
+#include "record/class_record.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::examine {

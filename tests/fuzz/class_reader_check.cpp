@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "classes/class_file.hpp"
 #include "platform/disk.hpp"
+#include "record/class_file.hpp"
 
 namespace scoreloom::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "classes/class_record.hpp"
+#include "record/class_record.hpp"
 #include "shell/app.hpp"
 
 namespace scoreloom::grading::fixtures {

@@ -5,9 +5,9 @@
 #include <random>
 #include <set>
 
-#include "classes/class_file.hpp"
-#include "classes/class_record.hpp"
 #include "platform/keys.hpp"
+#include "record/class_file.hpp"
+#include "record/class_record.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::testing {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "classes/class_record.hpp"
 #include "platform/console.hpp"
 #include "platform/disk.hpp"
 #include "platform/faulty_disk.hpp"
 #include "platform/screen.hpp"
 #include "platform/settings.hpp"
 #include "platform/terminal.hpp"
+#include "record/class_record.hpp"
 #include "shell/palette.hpp"
 #include "shell/program.hpp"
 

@@ -1,5 +1,5 @@
 // The class file format: the bytes written, the reading rules, and the files that are refused.
-#include "classes/class_file.hpp"
+#include "record/class_file.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "classes/class_record.hpp"
 #include "platform/disk.hpp"
+#include "record/class_record.hpp"
 
 namespace scoreloom::classes {
 

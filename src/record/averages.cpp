@@ -1,11 +1,9 @@
 // The weighted-average rule and the display templates for grades and averages.
-#include "grading/averages.hpp"
+#include "record/averages.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-#include "shell/app.hpp"
 
 namespace scoreloom::grading {
 
@@ -157,27 +155,6 @@ std::string grade_text(long grade) {
 
 std::string number_label(int n) {
     return std::to_string(n);
-}
-
-namespace {
-
-void write_field(shell::App& app, const std::string& text) {
-    app.console.write(text);
-    app.console.line_end();
-}
-
-}  // namespace
-
-void average_field(shell::App& app, const StudentAverage& result) {
-    write_field(app, average_text(result));
-}
-
-void percent_field(shell::App& app, const StudentAverage& result) {
-    write_field(app, percent_text(result));
-}
-
-void grade_field(shell::App& app, int assignment, int student) {
-    write_field(app, grade_text(app.record.grade(assignment, student)));
 }
 
 }  // namespace scoreloom::grading

@@ -1,12 +1,9 @@
-// The student average, the display templates and the fields that write them.
-#include "grading/averages.hpp"
+// The student average and the display templates.
+#include "record/averages.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "shell/app.hpp"
-#include "support/harness.hpp"
 
 namespace scoreloom::grading {
 namespace {
@@ -123,29 +120,6 @@ TEST(DisplayTemplates, GradesAndNumberLabels) {
     for (const auto& [n, text] : labels) {
         EXPECT_EQ(number_label(n), text) << n;
     }
-}
-
-TEST(DisplayFields, WriteAtTheCursorAndEndTheLine) {
-    testing::Rig rig;
-    shell::App& app = rig.app();
-    app.record = record_of({{10, 80}, {30, -1}});
-    app.console.locate(5, 10);
-    average_field(app, student_average(app.record, 1));
-    EXPECT_EQ(app.console.screen().cursor_row(), 6);
-    percent_field(app, student_average(app.record, 1));
-    grade_field(app, 1, 1);
-    grade_field(app, 2, 1);
-    app.console.locate(9, 75);
-    average_field(app, StudentAverage{});
-    EXPECT_EQ(rig.text(5, 10, 6), " 80.0 ");
-    EXPECT_EQ(rig.text(6, 1, 7), " 80.0% ");
-    EXPECT_EQ(rig.text(7, 1, 4), " 80 ");
-    EXPECT_EQ(rig.text(8, 1, 8), "EXCUSED ");
-    // "NO GRADES" is one item: it does not fit after column 75 and starts the next row.
-    EXPECT_EQ(rig.text(9, 75, 6), "      ");
-    EXPECT_EQ(rig.text(10, 1, 10), "NO GRADES ");
-    EXPECT_EQ(app.console.screen().cursor_row(), 11);
-    EXPECT_EQ(app.console.screen().cursor_col(), 1);
 }
 
 }  // namespace

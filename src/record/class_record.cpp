@@ -1,5 +1,5 @@
 // Clearing the class record and naming class files.
-#include "classes/class_record.hpp"
+#include "record/class_record.hpp"
 
 namespace scoreloom::classes {
 

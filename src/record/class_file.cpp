@@ -1,5 +1,5 @@
 // Writing class files byte for byte, and reading them by the reading rules with their limits.
-#include "classes/class_file.hpp"
+#include "record/class_file.hpp"
 
 #include "platform/disk.hpp"
 

@@ -1,14 +1,11 @@
-// The student average and the rules for writing grades and averages, shared by screens and reports.
+// The student average and the rules for writing grades and averages, shared by screens, reports
+// and the command line.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "classes/class_record.hpp"
-
-namespace scoreloom::shell {
-struct App;
-}
+#include "record/class_record.hpp"
 
 namespace scoreloom::grading {
 
@@ -42,11 +39,5 @@ std::string percent_text(const StudentAverage& result);
 std::string grade_text(long grade);
 // The digits of n with no blank around them: "7", "12".
 std::string number_label(int n);
-
-// The same texts written at the cursor, each followed by a line end.
-void average_field(shell::App& app, const StudentAverage& result);
-void percent_field(shell::App& app, const StudentAverage& result);
-// The grade of assignment i for student j of the loaded class.
-void grade_field(shell::App& app, int assignment, int student);
 
 }  // namespace scoreloom::grading

@@ -1,0 +1,96 @@
+// Dispatching the subcommands, the read-only scan of the class files, and the shown characters.
+#include "cli/cli.hpp"
+
+#include <iostream>
+#include <memory>
+
+#include "cli/export.hpp"
+#include "cli/list.hpp"
+#include "platform/cp437.hpp"
+#include "record/class_file.hpp"
+#include "record/class_numbering.hpp"
+#include "record/class_reader.hpp"
+
+namespace scoreloom::cli {
+
+std::optional<int> run(const std::vector<std::string>& args, const std::string& folder,
+                       std::ostream& out, std::ostream& err) {
+    if (args.empty()) return std::nullopt;
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "list") {
+        std::unique_ptr<platform::Disk> disk = platform::make_posix_disk(folder);
+        return list_command(rest, *disk, out, err);
+    }
+    if (args[0] == "export") {
+        std::unique_ptr<platform::Disk> disk = platform::make_posix_disk(folder);
+        return export_command(rest, *disk, out, err);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> run_subcommand(int argc, char** argv) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    try {
+        return run(args, ".", std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "scoreloom: internal error: " << e.what() << '\n';
+        return 70;
+    }
+}
+
+std::vector<ClassOnFile> classes_on_file(platform::Disk& folder) {
+    std::vector<ClassOnFile> found;
+    classes::ClassNumbering numbering;
+    for (int k = 1; k <= classes::kLastScannedFile; ++k) {
+        const std::string name = classes::class_file_name(k);
+        std::string failure;
+        try {
+            folder.probe(name);
+        } catch (const platform::DiskFailure& f) {
+            if (f.code == platform::code::kFileNotFound) continue;
+            failure = classes::failure_in_words(f, name, 0);
+        }
+        const int slot = numbering.take();
+        if (slot == 0) continue;
+        found.push_back(ClassOnFile{slot, name, failure});
+    }
+    return found;
+}
+
+namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        // Code page 437 lies within the basic multilingual plane.
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string as_shown(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code >= 32 && code <= 126) {
+            out += byte;
+        } else {
+            append_utf8(out, platform::cp437::to_unicode(code));
+        }
+    }
+    return out;
+}
+
+void complain(std::ostream& err, std::string_view command, std::string_view text) {
+    err << "scoreloom: " << command << ": " << text << '\n';
+}
+
+}  // namespace scoreloom::cli

@@ -1,0 +1,35 @@
+// scoreloom export: classes as CSV for spreadsheets and school systems.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/disk.hpp"
+#include "record/class_record.hpp"
+
+namespace scoreloom::cli {
+
+// "export N": class N on the output. "export --all DIR": one file a class in the folder DIR, each
+// named by file_name_for and written whole or not at all; the names written go to the output.
+// Status 1 for a class or a folder that fails, 2 for a usage error.
+int export_command(const std::vector<std::string>& args, platform::Disk& folder, std::ostream& out,
+                   std::ostream& err);
+
+// The class as CSV (CR LF line ends, quoted where needed): a header row of No., Student, each
+// assignment as "DESCRIPTION (DATE) xWEIGHT" and Average; then one row a student in roster
+// order with the grades (EX when excused) and the average as the summary averages screen shows
+// it, or NO GRADES.
+std::string class_csv(const classes::ClassRecord& record);
+
+// One CSV field: a text beginning with = + - or @ gets a leading apostrophe, so that a
+// spreadsheet does not take it for a formula; quoted when it holds a comma, a quote or a line
+// break, with its quotes doubled.
+std::string csv_text(std::string_view text);
+
+// "01 ALGEBRA I.csv": the number as two digits, a blank and the subject with every character but
+// letters, digits, blanks, hyphens and underscores made "_".
+std::string file_name_for(int number, std::string_view subject);
+
+}  // namespace scoreloom::cli

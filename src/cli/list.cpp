@@ -1,0 +1,42 @@
+// Listing the classes of the folder with their counts.
+#include "cli/list.hpp"
+
+#include "cli/cli.hpp"
+#include "record/class_reader.hpp"
+
+namespace scoreloom::cli {
+
+int list_command(const std::vector<std::string>& args, platform::Disk& folder, std::ostream& out,
+                 std::ostream& err) {
+    if (!args.empty()) {
+        complain(err, "list", "takes no arguments (usage: scoreloom list)");
+        return kExitUsage;
+    }
+    int status = kExitDone;
+    std::string text = "No.\tSubject\tStudents\tAssignments\n";
+    for (const ClassOnFile& c : classes_on_file(folder)) {
+        text += std::to_string(c.number) + "\t";
+        if (!c.failure.empty()) {
+            text += "\t" + c.failure + "\n";
+            status = kExitFailed;
+            continue;
+        }
+        const classes::ClassReading reading = classes::read_class_on_disk(folder, c.file);
+        text += as_shown(reading.subject) + "\t";
+        if (!reading.read()) {
+            text += as_shown(reading.failure) + "\n";
+            status = kExitFailed;
+            continue;
+        }
+        text += std::to_string(reading.record.student_count) + "\t" +
+                std::to_string(reading.record.assignment_count) + "\n";
+    }
+    out << text << std::flush;
+    if (!out) {
+        complain(err, "list", "the list could not be written to the standard output");
+        return kExitFailed;
+    }
+    return status;
+}
+
+}  // namespace scoreloom::cli

@@ -1,0 +1,18 @@
+// The average, percent and grade fields: the display templates written at the screen's cursor.
+#pragma once
+
+#include "record/averages.hpp"
+
+namespace scoreloom::shell {
+struct App;
+}
+
+namespace scoreloom::grading {
+
+// The texts of record/averages.hpp written at the cursor, each followed by a line end.
+void average_field(shell::App& app, const StudentAverage& result);
+void percent_field(shell::App& app, const StudentAverage& result);
+// The grade of assignment i for student j of the loaded class.
+void grade_field(shell::App& app, int assignment, int student);
+
+}  // namespace scoreloom::grading

@@ -1,0 +1,35 @@
+// Running the subcommands on a harness's folder, with their output, errors and status.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.hpp"
+#include "support/harness.hpp"
+
+namespace scoreloom::testing {
+
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline Ran run_cli(const Harness& h, const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::optional<int> status = cli::run(args, h.dir().string(), out, err);
+    return Ran{status.value_or(-1), out.str(), err.str()};
+}
+
+// The lines of a text ended by line feeds.
+inline std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+}  // namespace scoreloom::testing
