@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/disk.hpp"
+#include "platform/folder_lock.hpp"
 #include "platform/ncurses_terminal.hpp"
 #include "platform/settings.hpp"
 #include "shell/program.hpp"
@@ -34,6 +35,9 @@ std::string about_text() {
            "\n"
            "Usage: scoreloom [--help | --version]\n"
            "\n"
+           "One SCORELOOM works in a folder at a time: a second start there is refused\n"
+           "while the first runs.\n"
+           "\n"
            "It keeps its files in the current directory: the classes in CLASS01.DAT to\n"
            "CLASS17.DAT and the printing options in PRINTOPT.PRF.\n"
            "\n"
@@ -53,6 +57,13 @@ std::string about_text() {
 
 int run() {
     using scoreloom::shell::Outcome;
+    // Held to the end of the run; the system lets it go when the process ends, however it ends.
+    const scoreloom::platform::FolderLock lock(".");
+    if (lock.taken()) {
+        std::fprintf(stderr, "scoreloom: %s\n",
+                     scoreloom::platform::folder_taken_message(".").c_str());
+        return kExitFatal;
+    }
     const scoreloom::platform::Settings settings = scoreloom::platform::read_settings();
     scoreloom::platform::TerminalStart start =
         scoreloom::platform::start_ncurses_terminal(settings);
