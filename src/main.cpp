@@ -2,10 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/import.hpp"
 #include "platform/disk.hpp"
 #include "platform/folder_lock.hpp"
 #include "platform/ncurses_terminal.hpp"
@@ -33,10 +36,11 @@ const std::string kWhatItIs =
 std::string about_text() {
     return kVersionLine + "\n" + kWhatItIs +
            "\n"
-           "Usage: scoreloom [--help | --version]\n"
+           "Usage: scoreloom [--help | --version]\n" +
+           scoreloom::cli::kImportHelp +
            "\n"
-           "One SCORELOOM works in a folder at a time: a second start there is refused\n"
-           "while the first runs.\n"
+           "One SCORELOOM works in a folder at a time: a second start there (or an\n"
+           "import) is refused while the first runs.\n"
            "\n"
            "It keeps its files in the current directory: the classes in CLASS01.DAT to\n"
            "CLASS17.DAT and the printing options in PRINTOPT.PRF.\n"
@@ -89,6 +93,10 @@ int run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "import") {
+        return scoreloom::cli::import_command(std::vector<std::string>(argv + 2, argv + argc), ".",
+                                              std::cin, std::cout, std::cerr);
+    }
     if (argc > 1) {
         const std::string_view arg = argv[1];
         if (argc == 2 && (arg == "--help" || arg == "-h")) {
