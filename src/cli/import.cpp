@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <istream>
 #include <map>
 #include <memory>
@@ -144,11 +146,9 @@ bool is_control(char32_t c) {
 }
 
 std::string code_point(char32_t c) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string digits;
-    for (int shift = c > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4)
-        digits += kHex[(c >> shift) & 0xF];
-    return "U+" + digits;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "U+%04X", static_cast<unsigned>(c));
+    return digits;
 }
 
 // Stored bytes as the screens show them, in UTF-8.
@@ -186,6 +186,16 @@ std::string quoted(std::string_view text) {
     return "\"" + printable(text) + "\"";
 }
 
+// A name or subject quoted in a message: a long one only by its start, cut between characters.
+std::string excerpt(std::string_view text) {
+    constexpr std::size_t kShown = 60;
+    if (text.size() <= kShown) return quoted(text);
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return quoted(text.substr(0, cut)) + "...";
+}
+
 // A name or the subject as the class file stores it: printable ASCII as itself, every other
 // character as the code page 437 byte the screens show it with. `what` names it in a refusal.
 std::string to_stored(std::string_view text, const std::string& what, std::size_t limit,
@@ -193,7 +203,7 @@ std::string to_stored(std::string_view text, const std::string& what, std::size_
     std::u32string chars;
     for (std::size_t i = 0; i < text.size();) {
         const std::optional<char32_t> c = next_char(text, i);
-        if (!c) throw Refusal{where, what + " " + quoted(text) + " is not UTF-8 text"};
+        if (!c) throw Refusal{where, what + " " + excerpt(text) + " is not UTF-8 text"};
         if (*c >= 0x300 && *c <= 0x36F && !chars.empty()) {
             if (const auto letter = compose(chars.back(), *c)) {
                 chars.back() = *letter;
@@ -205,19 +215,19 @@ std::string to_stored(std::string_view text, const std::string& what, std::size_
     std::string bytes;
     for (char32_t c : chars) {
         if (is_control(c)) {
-            throw Refusal{where, what + " " + quoted(text) + " holds a control character"};
+            throw Refusal{where, what + " " + excerpt(text) + " holds a control character"};
         }
         const std::optional<std::uint8_t> code = platform::cp437::from_unicode(c);
         if (!code) {
             std::string glyph;
             append_utf8(glyph, c);
-            throw Refusal{where, what + " " + quoted(text) + " holds " + glyph + " (" +
+            throw Refusal{where, what + " " + excerpt(text) + " holds " + glyph + " (" +
                                      code_point(c) + "), a character the screens cannot show"};
         }
         bytes += static_cast<char>(*code);
     }
     if (bytes.size() > limit) {
-        throw Refusal{where, what + " " + quoted(text) + " has " + std::to_string(bytes.size()) +
+        throw Refusal{where, what + " " + excerpt(text) + " has " + std::to_string(bytes.size()) +
                                  " characters; at most " + std::to_string(limit) + " are allowed"};
     }
     return bytes;
@@ -723,6 +733,9 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
         return kDone;
     } catch (const Refusal& r) {
         return refused(err, o.file, r);
+    } catch (const std::exception& e) {
+        err << "scoreloom import: internal error: " << e.what() << "\n";
+        return kRefused;
     }
 }
 

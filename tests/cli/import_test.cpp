@@ -163,11 +163,21 @@ TEST(Import, RefusesWithOneLineAndWritesNothing) {
          "ADAMS\n" + std::string(26, 'W') + "  \n",
          kPrefix + "line 2: the name \"" + std::string(26, 'W') +
              "\" has 26 characters; at most 25 are allowed\n"},
+        {"a line far too long, quoted by its start",
+         {"ALGEBRA I", "-"},
+         std::string(59, 'W') + "\u00e9" + std::string(40, 'W') + "\n",
+         kPrefix + "line 1: the name \"" + std::string(59, 'W') +
+             "\"... has 100 characters; at most 25 are allowed\n"},
         {"a name with a character no byte shows",
          {"ALGEBRA I", "-"},
          "Li Wei\n\u674e\u5a1c\n",
          kPrefix + "line 2: the name \"\u674e\u5a1c\" holds \u674e (U+674E), a character the "
                    "screens cannot show\n"},
+        {"a character beyond the basic plane",
+         {"ALGEBRA I", "-"},
+         "Ann \U0001F600\n",
+         kPrefix + "line 1: the name \"Ann \U0001F600\" holds \U0001F600 (U+1F600), a character "
+                   "the screens cannot show\n"},
         {"a glyph of a control code",
          {"ALGEBRA I", "-"},
          "Ann \u263a\n",
