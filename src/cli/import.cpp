@@ -3,10 +3,12 @@
 #include "cli/import.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -655,6 +657,26 @@ void write_class(Folder& folder, const std::string& subject,
     }
 }
 
+// Interrupts held back while the class is written and reported: one that comes lands after
+// both, never between the steps of the exclusive creation (a stop there would leave the temporary
+// name behind as a second link to the new class file).
+class InterruptsHeld {
+  public:
+    InterruptsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            sigaddset(&held, sig);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+  private:
+    sigset_t before_{};
+};
+
 int refused(std::ostream& err, const std::string& file, const Refusal& r) {
     err << "scoreloom import: ";
     if (!r.where.empty()) {
@@ -725,11 +747,12 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
         }
 
         // The same scan for real: it renumbers the class files as the next start-up would.
+        const InterruptsHeld held;
         Folder real(disk);
         check_room(scan(real), subject);
         write_class(real, subject, names);
         out << "Wrote " << classes::class_file_name(real.app.directory.count + 1) << ": "
-            << shown(subject) << ", " << students(names.size()) << "\n";
+            << shown(subject) << ", " << students(names.size()) << std::endl;
         return kDone;
     } catch (const Refusal& r) {
         return refused(err, o.file, r);

@@ -3,6 +3,10 @@
 #include "cli/import.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -538,6 +542,51 @@ TEST(Import, TheImportedClassLoadsAndTakesAssignmentsAndGrades) {
                                             "Adams, Zo\x89", " 1 ", " 1 ", "Y", "09/08/88", "LAB 1",
                                             " 10 ", " 85 ", "-1 "}));
     EXPECT_EQ(h.file("CLASS01.DAT"), testing::example_class_file());
+}
+
+// A disk on which an interrupt arrives while the class file is written.
+class InterruptedDisk final : public platform::Disk {
+  public:
+    explicit InterruptedDisk(platform::Disk& inner) : inner_(inner) {}
+    void probe(const std::string& name) override { inner_.probe(name); }
+    void open_read(const std::string& name) override { inner_.open_read(name); }
+    std::string read_line() override { return inner_.read_line(); }
+    void create(const std::string& name, bool exclusive) override {
+        inner_.create(name, exclusive);
+    }
+    void write(std::string_view bytes) override {
+        ::kill(::getpid(), SIGINT);
+        inner_.write(bytes);
+    }
+    void close() override { inner_.close(); }
+    void discard() override { inner_.discard(); }
+    void rename(const std::string& from, const std::string& to) override {
+        inner_.rename(from, to);
+    }
+    void remove(const std::string& name) override { inner_.remove(name); }
+    void remove_class_files() override { inner_.remove_class_files(); }
+
+  private:
+    platform::Disk& inner_;
+};
+
+TEST(Import, AnInterruptWhileWritingLandsAfterTheClassIsWhole) {
+    Harness h;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGINT, SIG_DFL);
+        InterruptedDisk disk(h.faults());
+        std::istringstream in("EUCLID\nHYPATIA\n");
+        std::ostringstream out;
+        std::ostringstream err;
+        import_command({"GEOMETRY", "-"}, h.dir().string(), disk, in, out, err);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    ASSERT_EQ(h.file_names(), std::vector<std::string>{"CLASS01.DAT"});
+    EXPECT_EQ(h.file("CLASS01.DAT"), class_file("GEOMETRY", {"EUCLID", "HYPATIA"}));
 }
 
 }  // namespace
