@@ -2,13 +2,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/cli.hpp"
+#include "cli/import.hpp"
 #include "platform/disk.hpp"
+#include "platform/folder_lock.hpp"
 #include "platform/ncurses_terminal.hpp"
 #include "platform/settings.hpp"
 #include "shell/program.hpp"
@@ -35,7 +39,11 @@ std::string about_text() {
     return kVersionLine + "\n" + kWhatItIs +
            "\n"
            "Usage: scoreloom [--help | --version]\n"
-           "       scoreloom list | export N | export --all DIR\n"
+           "       scoreloom list | export N | export --all DIR\n" +
+           scoreloom::cli::kImportHelp +
+           "\n"
+           "One SCORELOOM works in a folder at a time: a second start there (or an\n"
+           "import) is refused while the first runs.\n"
            "\n"
            "It keeps its files in the current directory: the classes in CLASS01.DAT to\n"
            "CLASS17.DAT and the printing options in PRINTOPT.PRF.\n"
@@ -64,6 +72,13 @@ std::string about_text() {
 
 int run() {
     using scoreloom::shell::Outcome;
+    // Held to the end of the run; the system lets it go when the process ends, however it ends.
+    const scoreloom::platform::FolderLock lock(".");
+    if (lock.taken()) {
+        std::fprintf(stderr, "scoreloom: %s\n",
+                     scoreloom::platform::folder_taken_message(".").c_str());
+        return kExitFatal;
+    }
     const scoreloom::platform::Settings settings = scoreloom::platform::read_settings();
     scoreloom::platform::TerminalStart start =
         scoreloom::platform::start_ncurses_terminal(settings);

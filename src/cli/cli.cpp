@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/export.hpp"
+#include "cli/import.hpp"
 #include "cli/list.hpp"
 #include "platform/cp437.hpp"
 #include "record/class_file.hpp"
@@ -25,6 +26,7 @@ std::optional<int> run(const std::vector<std::string>& args, const std::string& 
         std::unique_ptr<platform::Disk> disk = platform::make_posix_disk(folder);
         return export_command(rest, *disk, out, err);
     }
+    if (args[0] == "import") return import_command(rest, folder, std::cin, out, err);
     return std::nullopt;
 }
 

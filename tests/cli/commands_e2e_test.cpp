@@ -1,0 +1,209 @@
+// The real scoreloom executable on a pseudo-terminal, and a second start and an import in its
+// folder while it runs: both refused with status 1, before anything is shown or written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#ifndef SCORELOOM_EXE
+#error "SCORELOOM_EXE must name the scoreloom executable"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Tries of a poll, and the pause between two. Nothing is measured: what never comes fails after
+// the last try.
+constexpr int kTries = 400;
+constexpr int kPauseMillis = 25;
+
+std::string quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string read_whole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The executable with these arguments in a folder, with no terminal: standard input from
+// /dev/null, its output and its errors apart.
+Ran run_in(const fs::path& dir, const std::string& args, const std::string& input = "") {
+    const fs::path input_file = dir.parent_path() / "input";
+    const fs::path err_file = dir.parent_path() / "stderr";
+    std::ofstream(input_file, std::ios::binary) << input;
+    const std::string command = "cd " + quote(dir.string()) + " && " + quote(SCORELOOM_EXE) + " " +
+                                args + " <" + quote(input_file.string()) + " 2>" +
+                                quote(err_file.string());
+    Ran ran;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return ran;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        ran.out.append(buffer, n);
+    const int status = pclose(pipe);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ran.err = read_whole(err_file);
+    return ran;
+}
+
+// scoreloom on a pseudo-terminal of 80 x 25 in a folder of its own.
+class ProgramOnPty {
+  public:
+    ProgramOnPty() {
+        char pattern[] = "/tmp/scoreloom-cli-e2e-XXXXXX";
+        if (const char* made = mkdtemp(pattern)) {
+            root_ = made;
+            fs::create_directory(folder());
+        }
+    }
+    ~ProgramOnPty() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) ::close(master_);
+        std::error_code ignored;
+        if (!root_.empty()) fs::remove_all(root_, ignored);
+    }
+    ProgramOnPty(const ProgramOnPty&) = delete;
+    ProgramOnPty& operator=(const ProgramOnPty&) = delete;
+
+    fs::path folder() const { return root_ / "work"; }
+
+    bool start() {
+        if (root_.empty()) return false;
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return false;
+        const std::string slave = ::ptsname(master_);
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        ::ioctl(master_, TIOCSWINSZ, &size);
+        pid_ = ::fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            ::setsid();
+            const int fd = ::open(slave.c_str(), O_RDWR);
+            if (fd < 0) ::_exit(126);
+            ::dup2(fd, 0);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            if (fd > 2) ::close(fd);
+            if (::chdir(folder().c_str()) != 0) ::_exit(126);
+            ::unsetenv("LC_ALL");
+            ::unsetenv("LC_CTYPE");
+            ::unsetenv("SCORELOOM_DISPLAY");
+            ::setenv("TERM", "xterm-256color", 1);
+            ::setenv("LANG", "C.UTF-8", 1);
+            ::execl(SCORELOOM_EXE, "scoreloom", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return true;
+    }
+
+    // Reads what the program sends until the text has come.
+    bool wait_for(const std::string& text) {
+        for (int i = 0; i < kTries; ++i) {
+            drain(kPauseMillis);
+            if (output_.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    void send(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
+
+    std::optional<int> wait_exit() {
+        for (int i = 0; i < kTries; ++i) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                if (WIFEXITED(status)) return WEXITSTATUS(status);
+                return std::nullopt;
+            }
+            drain(kPauseMillis);
+        }
+        return std::nullopt;
+    }
+
+  private:
+    void drain(int millis) {
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, millis) <= 0) return;
+        char buffer[4096];
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
+    }
+
+    fs::path root_;
+    int master_ = -1;
+    pid_t pid_ = -1;
+    std::string output_;
+};
+
+TEST(OneProgramPerFolder, ASecondStartAndAnImportAreRefusedWhileTheProgramRuns) {
+    ProgramOnPty program;
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.wait_for("BRINDLECOTE")) << "the title screen did not appear";
+    const std::string folder = fs::canonical(program.folder()).string();
+    const std::string running = "SCORELOOM is running in this folder: " + folder + "\n";
+
+    Ran second = run_in(program.folder(), "");
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "scoreloom: " + running);
+    EXPECT_EQ(second.out, "");
+
+    for (const std::string args : {"import ALGEBRA -", "import --dry-run ALGEBRA -"}) {
+        const Ran import = run_in(program.folder(), args, "ADAMS, JOHN\n");
+        EXPECT_EQ(import.status, 1) << args;
+        EXPECT_EQ(import.err, "scoreloom import: " + running) << args;
+        EXPECT_EQ(import.out, "") << args;
+    }
+    EXPECT_FALSE(fs::exists(program.folder() / "CLASS01.DAT"));
+
+    // The help and the version need no lock.
+    EXPECT_EQ(run_in(program.folder(), "--help").status, 0);
+    EXPECT_EQ(run_in(program.folder(), "--version").status, 0);
+
+    // Once the program has ended, the folder is free again.
+    program.send(" ");
+    ASSERT_TRUE(program.wait_for("QUIT"));
+    program.send("9");
+    const std::optional<int> status = program.wait_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 0);
+    const Ran import = run_in(program.folder(), "import ALGEBRA -", "ADAMS, JOHN\n");
+    EXPECT_EQ(import.status, 0) << import.err;
+    EXPECT_EQ(import.out, "Wrote CLASS01.DAT: ALGEBRA, 1 student\n");
+    EXPECT_EQ(read_whole(program.folder() / "CLASS01.DAT"),
+              "ALGEBRA\r\n 1 \r\nADAMS, JOHN\r\n 0 \r\n");
+    // The executable's usage errors exit with 2.
+    EXPECT_EQ(run_in(program.folder(), "import ALGEBRA").status, 2);
+}
+
+}  // namespace
