@@ -64,6 +64,8 @@ class Gateway {
     bool rename(Place place, const std::string& from, const std::string& to);
     bool remove(Place place, const std::string& name);
     bool remove_class_files(Place place);
+    // Deletes the temporary files a crash left behind; it never fails.
+    void remove_leftovers();
 
     // The disk itself, for the handlers' own steps, whose failures are not caught again.
     platform::Disk& disk() { return disk_; }

@@ -102,7 +102,14 @@ Resumption printer_recovery(App& app, const Failure& f) {
 Resumption general_recovery(App& app, const Failure& f) {
     if (f.place == Place::kPrint && is_printer_code(f.code)) return printer_recovery(app, f);
     if (f.place == Place::kPrintOptionsOpen && f.code == platform::code::kFileNotFound) {
-        reports::create_print_options_file(app);
+        try {
+            reports::create_print_options_file(app);
+        } catch (const platform::DiskFailure&) {
+            // A full or read-only disk: no class is at stake, so the run starts with page
+            // option 0 and the file is made at a later start.
+            app.files.disk().discard();
+        }
+        app.page_option = 0;
         return Resumption::kContinue;
     }
     beep(app);
