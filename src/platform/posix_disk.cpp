@@ -114,7 +114,14 @@ class PosixDisk final : public Disk {
     void open_read(const std::string& name) override {
         close_any();
         int fd = sys_.open(path(name), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
-        if (fd < 0) fail(errno, DiskOp::kOpenRead, name);
+        if (fd < 0) {
+            const int err = errno;
+            struct stat link {};
+            if (err == ENOENT && sys_.lstat(path(name), link) == 0) {
+                fail(ELOOP, DiskOp::kOpenRead, name);
+            }
+            fail(err, DiskOp::kOpenRead, name);
+        }
         struct stat st {};
         if (sys_.fstat(fd, st) != 0) {
             const int err = errno;

@@ -42,7 +42,8 @@ struct FatalError {
     Failure failure;
 };
 
-// One line naming the failure code and where it arose.
+// The fatal error report: a line naming the failure code, the file and where it arose, then
+// what is wrong and what the teacher can do, in plain words.
 std::string fatal_report(const Failure& f);
 
 enum class Resumption { kRepeat, kContinue };
