@@ -334,11 +334,15 @@ class PosixDisk final : public Disk {
         }
     }
 
-    // A folder whose file system cannot flush folders (EINVAL) has nothing more to do.
+    // A folder whose file system cannot flush folders (EINVAL), or that the program may use but
+    // not open for reading, has nothing more to do; any other failure is one of the operation.
     void sync_folder(DiskOp op, const std::string& name) {
         if (!durable_) return;
         const int fd = sys_.open(folder_, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-        if (fd < 0) fail(errno, op, name);
+        if (fd < 0) {
+            if (errno == EACCES) return;
+            fail(errno, op, name);
+        }
         const int synced = sys_.fsync(fd);
         const int err = errno;
         sys_.close(fd);
