@@ -12,6 +12,10 @@ namespace scoreloom::shell {
 
 namespace {
 
+bool is_printer_code(int code) {
+    return code == 24 || code == 25 || code == 27 || code == 57 || code == 68;
+}
+
 std::string place_words(Place place) {
     switch (place) {
         case Place::kDirectoryOpen:
@@ -68,16 +72,14 @@ std::pair<std::string, std::string> explanation(const Failure& f) {
             return {
                 "The disk could not be read or written: the drive is not ready or reports an "
                 "input/output error.",
-                "Check the disk and its drive" + again.substr(0, again.size() - 1) +
-                    "; if a file cannot be read, restore it from a backup."};
-        case 24:
-        case 25:
-        case 27:
-        case 57:
-        case 68:
-            return {"The printer stopped or is not there.",
-                    "Check the printer, its paper and its cable," + again};
+                "Check the disk and its drive, restore from a backup a file that cannot be "
+                "read," +
+                    again};
         default:
+            if (is_printer_code(f.code)) {
+                return {"The printer stopped or is not there.",
+                        "Check the printer, its paper and its cable," + again};
+            }
             return {"The disk did not do what the program asked of it.",
                     "Check the disk and the folder," + again};
     }
@@ -104,10 +106,6 @@ void forget_loaded_class(App& app) {
 }
 
 namespace {
-
-bool is_printer_code(int code) {
-    return code == 24 || code == 25 || code == 27 || code == 57 || code == 68;
-}
 
 char retry_or_menu(App& app) {
     return upper(option_bar(app, Bar::kRetryOrMenu));
