@@ -196,10 +196,14 @@ TEST_F(DiskTest, AFailedCallIsTheFailureOfItsOperation) {
     EXPECT_EQ(failure_code([&] { disk->close(); }), code::kDriveNotReady);
     EXPECT_EQ(get("CLASS01.DAT"), "A\r\n");
     EXPECT_EQ(names(), std::vector<std::string>{"CLASS01.DAT"});
-    // An interrupted read is made again.
+    // An interrupted read or write is made again.
+    calls.fail(FaultyCalls::Call::kWrite, 1, EINTR);
+    disk->create("CLASS01.DAT", false);
+    disk->write("B\r\n");
+    disk->close();
     calls.fail(FaultyCalls::Call::kRead, 1, EINTR);
     disk->open_read("CLASS01.DAT");
-    EXPECT_EQ(disk->read_line(), "A");
+    EXPECT_EQ(disk->read_line(), "B");
 }
 
 // A read that fails keeps what it took of the line; the next read goes on with the same line.
