@@ -141,6 +141,9 @@ Dest delete_student(App& app, int k) {
         for (int i = 1; i <= r.assignment_count; ++i)
             r.grade(i, j) = r.grade(i, j + 1);
     }
+    // The freed last position is left as a fresh load leaves it: a student added next starts
+    // with no grades of the one who left.
+    clear_student_position(r, r.student_count);
     --r.student_count;
     save_class(app);
     return examine::revision_accepted(app, "ROSTER", Dest::kRoster);

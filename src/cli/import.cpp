@@ -568,6 +568,8 @@ class LookingDisk final : public platform::Disk {
     void write(std::string_view) override { refuse(DiskOp::kWrite, ""); }
     void remove(const std::string& name) override { refuse(DiskOp::kRemove, name); }
     void remove_class_files() override { refuse(DiskOp::kRemoveClassFiles, ""); }
+    // The view only looks: leftovers stay for the program's own start-up.
+    void remove_leftovers() override {}
 
   private:
     using DiskOp = platform::DiskOp;

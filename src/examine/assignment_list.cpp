@@ -60,6 +60,9 @@ void delete_assignment(classes::ClassRecord& r, int a) {
         for (int j = 1; j <= r.student_count; ++j)
             r.grade(k, j) = r.grade(k + 1, j);
     }
+    // The freed last position holds what a fresh load leaves there, so that the next assignment
+    // added never shows or counts the old grades.
+    classes::clear_assignment_position(r, r.assignment_count);
     --r.assignment_count;
 }
 

@@ -19,7 +19,9 @@ inline constexpr int kDiskFull = 61;
 inline constexpr int kInputPastEnd = 62;
 inline constexpr int kPermissionDenied = 70;  // also a write-protected (read-only) file system
 inline constexpr int kDriveNotReady = 71;
-inline constexpr int kAccessError = 75;  // any other path or file access error
+// Any other path or file access error; also a name that holds no regular file (a folder, a
+// FIFO, a device, a link to nothing).
+inline constexpr int kAccessError = 75;
 inline constexpr int kPathNotFound = 76;
 }  // namespace code
 
@@ -38,6 +40,9 @@ inline constexpr int kDiskOpCount = 9;
 
 const char* disk_op_name(DiskOp op);
 
+// The failure code of a system error (an errno value).
+int failure_code_of(int system_error);
+
 struct DiskFailure : std::runtime_error {
     DiskFailure(int failure_code, DiskOp failed_op, std::string file)
         : std::runtime_error("disk failure " + std::to_string(failure_code)),
@@ -52,6 +57,11 @@ struct DiskFailure : std::runtime_error {
 // One file is open at a time, as on the PC: opening or creating a file closes the one left open.
 // A file created for writing takes the place of its name only when it is closed, so a failed or
 // interrupted write never destroys the file it was to replace.
+//
+// Only regular files are read: a name that holds a folder, a FIFO or a device fails with 75, and
+// opening never waits. A symbolic link is read as the file it points to, alike by probe and
+// open_read; a link to nothing fails with 75. Writing never goes through a link: the new file
+// replaces the link itself.
 class Disk {
   public:
     virtual ~Disk() = default;
@@ -60,13 +70,16 @@ class Disk {
     virtual void probe(const std::string& name) = 0;
     virtual void open_read(const std::string& name) = 0;
     // Reads the next line of the open file, without its line end (CR LF, CR or LF); of a line
-    // longer than 4096 characters only the first 4096 are kept. Fails with 62 at the end.
+    // longer than 4096 characters only the first 4096 are kept. Fails with 62 at the end. A read
+    // that fails loses nothing: what was read of the line is kept, and the next call goes on
+    // with the same line where the failure stopped it (also when it stopped between CR and LF).
     virtual std::string read_line() = 0;
     // Creates a file for writing. With exclusive set, closing it fails with 58 when the name is
     // taken by then, and nothing is replaced.
     virtual void create(const std::string& name, bool exclusive = false) = 0;
     virtual void write(std::string_view bytes) = 0;
-    // Closes the open file; a file being written is flushed to the disk and takes its name.
+    // Closes the open file; a file being written is flushed to the disk and takes its name, and
+    // the folder is flushed after it. Any failure of these steps is a failure of the close.
     virtual void close() = 0;
     // Drops the open file; a file being written is removed and replaces nothing.
     virtual void discard() = 0;
@@ -74,12 +87,21 @@ class Disk {
     virtual void remove(const std::string& name) = 0;
     // Deletes every file whose name begins with CLASS and ends with .DAT (case as written).
     virtual void remove_class_files() = 0;
+    // Deletes the temporary files a crash left behind (names "~" ... ".NEW"). They hold nothing
+    // a class needs, and a save removes its own before it writes, so this never fails: what
+    // cannot be deleted stays.
+    virtual void remove_leftovers() = 0;
 };
 
 // True for the names that remove_class_files deletes.
 bool matches_class_pattern(std::string_view name);
 
-// The disk of this machine, rooted in a directory.
+class FileCalls;
+
+// The disk of this machine, rooted in a directory, making its calls through calls (the system's
+// by default). A durable disk flushes each file it writes before the file takes its name, and
+// the folder after every change of its names.
 std::unique_ptr<Disk> make_posix_disk(std::string base_directory, bool durable = true);
+std::unique_ptr<Disk> make_posix_disk(std::string base_directory, bool durable, FileCalls& calls);
 
 }  // namespace scoreloom::platform

@@ -1,6 +1,10 @@
 // Fault injection in front of a real disk.
 #include "platform/faulty_disk.hpp"
 
+#include <fcntl.h>
+
+#include <cerrno>
+
 namespace scoreloom::platform {
 
 void FaultyDisk::fail(DiskOp op, int nth, int failure_code, std::string name) {
@@ -93,6 +97,146 @@ void FaultyDisk::remove_class_files() {
     check(DiskOp::kRemoveClassFiles, "");
     check_writable(DiskOp::kRemoveClassFiles, "");
     inner_.remove_class_files();
+}
+
+}  // namespace scoreloom::platform
+
+namespace scoreloom::platform {
+
+namespace {
+
+std::string leaf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void FaultyCalls::fail(Call call, int nth, int system_error, std::string name) {
+    rules_.push_back(Rule{call, nth, system_error, std::move(name)});
+}
+
+void FaultyCalls::fail_read_at(std::string name, long offset, int system_error) {
+    read_stops_.push_back(ReadStop{std::move(name), offset, system_error});
+}
+
+void FaultyCalls::heal() {
+    rules_.clear();
+    read_stops_.clear();
+    space_left_ = -1;
+}
+
+bool FaultyCalls::fails(Call call, const std::string& name) {
+    for (Rule& r : rules_) {
+        if (r.call != call || (!r.name.empty() && r.name != name)) continue;
+        ++r.seen;
+        if (r.nth == 0 || r.seen == r.nth) {
+            errno = r.error;
+            return true;
+        }
+    }
+    return false;
+}
+
+void FaultyCalls::note(const std::string& entry) {
+    if (entry.rfind("write ", 0) == 0 && !journal_.empty() && journal_.back() == entry) return;
+    journal_.push_back(entry);
+}
+
+std::string FaultyCalls::name_of(int fd) const {
+    auto it = open_.find(fd);
+    return it == open_.end() ? std::string() : it->second.name;
+}
+
+int FaultyCalls::open(const std::string& path, int flags, mode_t mode) {
+    const std::string name = (flags & O_DIRECTORY) != 0 ? "." : leaf(path);
+    if (fails(Call::kOpen, name)) return -1;
+    const int fd = inner_.open(path, flags, mode);
+    if (fd < 0) return fd;
+    const bool writing = (flags & O_CREAT) != 0;
+    open_[fd] = Open{name, 0, writing};
+    if (writing) note("create " + name);
+    return fd;
+}
+
+ssize_t FaultyCalls::read(int fd, char* buffer, std::size_t size) {
+    auto it = open_.find(fd);
+    if (it == open_.end()) return inner_.read(fd, buffer, size);
+    Open& file = it->second;
+    if (fails(Call::kRead, file.name)) return -1;
+    for (ReadStop& stop : read_stops_) {
+        if (stop.done || stop.name != file.name) continue;
+        if (file.offset == stop.offset) {
+            stop.done = true;
+            errno = stop.error;
+            return -1;
+        }
+        if (file.offset < stop.offset && file.offset + static_cast<long>(size) > stop.offset) {
+            size = static_cast<std::size_t>(stop.offset - file.offset);
+        }
+    }
+    const ssize_t n = inner_.read(fd, buffer, size);
+    if (n > 0) file.offset += n;
+    return n;
+}
+
+ssize_t FaultyCalls::write(int fd, const char* bytes, std::size_t size) {
+    const std::string name = name_of(fd);
+    if (fails(Call::kWrite, name)) return -1;
+    if (space_left_ >= 0) {
+        if (space_left_ == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        if (static_cast<long>(size) > space_left_) size = static_cast<std::size_t>(space_left_);
+    }
+    const ssize_t n = inner_.write(fd, bytes, size);
+    if (n > 0 && space_left_ >= 0) space_left_ -= n;
+    if (n > 0) note("write " + name);
+    return n;
+}
+
+int FaultyCalls::fsync(int fd) {
+    const std::string name = name_of(fd);
+    if (fails(Call::kFsync, name)) return -1;
+    note("fsync " + name);
+    return really_sync_ ? inner_.fsync(fd) : 0;
+}
+
+int FaultyCalls::close(int fd) {
+    auto it = open_.find(fd);
+    std::string name;
+    bool writing = false;
+    if (it != open_.end()) {
+        name = it->second.name;
+        writing = it->second.writing;
+        open_.erase(it);
+    }
+    const int result = inner_.close(fd);
+    if (fails(Call::kClose, name)) return -1;
+    if (writing) note("close " + name);
+    return result;
+}
+
+int FaultyCalls::rename(const std::string& from, const std::string& to) {
+    if (fails(Call::kRename, leaf(from))) return -1;
+    const int result = inner_.rename(from, to);
+    if (result == 0) note("rename " + leaf(from) + " " + leaf(to));
+    return result;
+}
+
+int FaultyCalls::link(const std::string& from, const std::string& to) {
+    if (fails(Call::kLink, leaf(from))) return -1;
+    const int result = inner_.link(from, to);
+    if (result == 0) note("link " + leaf(from) + " " + leaf(to));
+    return result;
+}
+
+int FaultyCalls::unlink(const std::string& path) {
+    if (fails(Call::kUnlink, leaf(path))) return -1;
+    const int result = inner_.unlink(path);
+    if (result == 0) note("unlink " + leaf(path));
+    return result;
 }
 
 }  // namespace scoreloom::platform

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/disk.hpp"
+#include "platform/file_calls.hpp"
 
 namespace scoreloom::platform {
 
@@ -35,6 +37,7 @@ class FaultyDisk final : public Disk {
     void rename(const std::string& from, const std::string& to) override;
     void remove(const std::string& name) override;
     void remove_class_files() override;
+    void remove_leftovers() override { inner_.remove_leftovers(); }
 
   private:
     struct Rule {
@@ -54,6 +57,93 @@ class FaultyDisk final : public Disk {
     long space_left_ = -1;
     int refuse_code_ = 0;
     std::string open_name_;
+};
+
+// The file calls of this machine with faults on purpose, below the disk: a read that stops
+// part-way through a line, a disk that fills at any byte, a flush of a file or of the folder
+// that fails. It records, in order, every call that creates, writes, flushes, names or deletes a
+// file, so that a test sees what a save did and in which order.
+class FaultyCalls final : public FileCalls {
+  public:
+    enum class Call : std::uint8_t {
+        kOpen,
+        kRead,
+        kWrite,
+        kFsync,
+        kClose,
+        kRename,
+        kLink,
+        kUnlink
+    };
+
+    // Flushes are recorded but only made when really_sync is set: tests need the order, not the
+    // wait.
+    explicit FaultyCalls(FileCalls& inner = system_file_calls(), bool really_sync = false)
+        : inner_(inner), really_sync_(really_sync) {}
+
+    // The n-th call of the kind (counted from 1, on the file of that name when a name is given;
+    // the folder itself is ".") fails with the system error; with n = 0 every such call fails.
+    void fail(Call call, int nth, int system_error, std::string name = {});
+    // Reading the file stops once offset bytes of it have been read; the read after that fails,
+    // once, with the system error.
+    void fail_read_at(std::string name, long offset, int system_error);
+    // The disk holds only this many more bytes: a write past them writes what fits, the next
+    // one fails with ENOSPC.
+    void set_space_left(long bytes) { space_left_ = bytes; }
+    // Takes the faults away again (the record stays).
+    void heal();
+
+    // "create N", "write N" (one for a run of writes), "fsync N", "close N" (of a file written),
+    // "rename A B", "link A B", "unlink N"; the folder is ".".
+    const std::vector<std::string>& journal() const { return journal_; }
+    void clear_journal() { journal_.clear(); }
+
+    int open(const std::string& path, int flags, mode_t mode) override;
+    ssize_t read(int fd, char* buffer, std::size_t size) override;
+    ssize_t write(int fd, const char* bytes, std::size_t size) override;
+    int fsync(int fd) override;
+    int close(int fd) override;
+    int fstat(int fd, struct stat& st) override { return inner_.fstat(fd, st); }
+    int stat(const std::string& path, struct stat& st) override { return inner_.stat(path, st); }
+    int lstat(const std::string& path, struct stat& st) override { return inner_.lstat(path, st); }
+    int rename(const std::string& from, const std::string& to) override;
+    int link(const std::string& from, const std::string& to) override;
+    int unlink(const std::string& path) override;
+    int list(const std::string& folder, std::vector<std::string>& names) override {
+        return inner_.list(folder, names);
+    }
+
+  private:
+    struct Rule {
+        Call call;
+        int nth;
+        int error;
+        std::string name;
+        int seen = 0;
+    };
+    struct ReadStop {
+        std::string name;
+        long offset;
+        int error;
+        bool done = false;
+    };
+    struct Open {
+        std::string name;
+        long offset = 0;
+        bool writing = false;
+    };
+    // True (errno set) when a rule fails this call.
+    bool fails(Call call, const std::string& name);
+    void note(const std::string& entry);
+    std::string name_of(int fd) const;
+
+    FileCalls& inner_;
+    bool really_sync_;
+    std::vector<Rule> rules_;
+    std::vector<ReadStop> read_stops_;
+    std::map<int, Open> open_;
+    long space_left_ = -1;
+    std::vector<std::string> journal_;
 };
 
 }  // namespace scoreloom::platform

@@ -1,14 +1,14 @@
 // The disk of this machine: POSIX files in one directory, written safely through a temporary file.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "platform/disk.hpp"
+#include "platform/file_calls.hpp"
 
 namespace scoreloom::platform {
 
@@ -41,31 +41,39 @@ bool matches_class_pattern(std::string_view name) {
            name.substr(name.size() - 4) == ".DAT";
 }
 
-namespace {
-
-int code_of(int err) {
+int failure_code_of(int err) {
     switch (err) {
         case ENOENT:
             return code::kFileNotFound;
         case ENOSPC:
         case EDQUOT:
+        case EFBIG:
             return code::kDiskFull;
         case EACCES:
         case EPERM:
         case EROFS:
+        case ETXTBSY:
             return code::kPermissionDenied;
         case EEXIST:
+        case ENOTEMPTY:
             return code::kFileExists;
         case ENOTDIR:
+        case ENAMETOOLONG:
             return code::kPathNotFound;
         case EIO:
         case ENXIO:
         case ENODEV:
+        case ENOMEDIUM:
+        case ESTALE:
+        case ETIMEDOUT:
             return code::kDriveNotReady;
         default:
+            // EISDIR, ELOOP, EBADF, EMFILE and the rest: the name cannot be used as a file.
             return code::kAccessError;
     }
 }
+
+namespace {
 
 // The temporary name of a file being written: never a name the class scan or the CLASS*.DAT
 // pattern can take for a class.
@@ -73,66 +81,104 @@ std::string temporary_name(const std::string& name) {
     return "~" + name + ".NEW";
 }
 
+bool is_temporary_name(const std::string& name) {
+    return name.size() > 5 && name.front() == '~' && name.substr(name.size() - 4) == ".NEW";
+}
+
 class PosixDisk final : public Disk {
   public:
-    PosixDisk(std::string base, bool durable) : base_(std::move(base)), durable_(durable) {
+    PosixDisk(std::string base, bool durable, FileCalls& calls)
+        : base_(std::move(base)), durable_(durable), sys_(calls) {
+        folder_ = base_.empty() ? "." : base_;
         if (!base_.empty() && base_.back() != '/') base_ += '/';
     }
     ~PosixDisk() override { drop(); }
 
+    // A link is followed, as open_read follows it; a link to nothing is no missing file (a
+    // rename into its name would destroy it) but a name that cannot be read.
     void probe(const std::string& name) override {
         close_any();
         struct stat st {};
-        if (::stat(path(name).c_str(), &st) != 0) fail(errno, DiskOp::kProbe, name);
-        if (!S_ISREG(st.st_mode)) fail(EACCES, DiskOp::kProbe, name);
+        if (sys_.stat(path(name), st) != 0) {
+            const int err = errno;
+            struct stat link {};
+            if (err == ENOENT && sys_.lstat(path(name), link) == 0) {
+                fail(ELOOP, DiskOp::kProbe, name);
+            }
+            fail(err, DiskOp::kProbe, name);
+        }
+        if (!S_ISREG(st.st_mode)) fail(EISDIR, DiskOp::kProbe, name);
     }
 
+    // Opened without waiting, so a FIFO never holds the program; only a regular file is kept.
     void open_read(const std::string& name) override {
         close_any();
-        int fd = ::open(path(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) fail(errno, DiskOp::kOpenRead, name);
+        int fd = sys_.open(path(name), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
+        if (fd < 0) {
+            const int err = errno;
+            struct stat link {};
+            if (err == ENOENT && sys_.lstat(path(name), link) == 0) {
+                fail(ELOOP, DiskOp::kOpenRead, name);
+            }
+            fail(err, DiskOp::kOpenRead, name);
+        }
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            fail(EACCES, DiskOp::kOpenRead, name);
+        if (sys_.fstat(fd, st) != 0) {
+            const int err = errno;
+            sys_.close(fd);
+            fail(err, DiskOp::kOpenRead, name);
         }
-        read_ = ::fdopen(fd, "rb");
-        if (read_ == nullptr) {
-            int e = errno;
-            ::close(fd);
-            fail(e, DiskOp::kOpenRead, name);
+        if (!S_ISREG(st.st_mode)) {
+            sys_.close(fd);
+            fail(EISDIR, DiskOp::kOpenRead, name);
         }
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        read_fd_ = fd;
         name_ = name;
     }
 
     std::string read_line() override {
-        if (read_ == nullptr) fail(EBADF, DiskOp::kReadLine, name_);
-        std::string line;
+        if (read_fd_ < 0) fail(EBADF, DiskOp::kReadLine, name_);
         for (;;) {
-            int c = std::getc(read_);
-            if (c == EOF) {
-                if (std::ferror(read_)) fail(EIO, DiskOp::kReadLine, name_);
-                if (line.empty()) throw DiskFailure(code::kInputPastEnd, DiskOp::kReadLine, name_);
-                return line;  // a last line without its line end
+            if (after_cr_) {
+                // The line is whole; an LF right after its CR belongs to it. A failure here
+                // keeps the line, so that the next call still returns it.
+                const int next = peek();
+                if (next == '\n') ++pos_;
+                after_cr_ = false;
+                return take_line();
             }
-            if (c == '\n') return line;
+            const int c = peek();
+            if (c < 0) {
+                if (!line_started_) {
+                    throw DiskFailure(code::kInputPastEnd, DiskOp::kReadLine, name_);
+                }
+                return take_line();  // a last line without its line end
+            }
+            ++pos_;
+            line_started_ = true;
+            if (c == '\n') return take_line();
             if (c == '\r') {
-                int next = std::getc(read_);
-                if (next != '\n' && next != EOF) std::ungetc(next, read_);
-                return line;
+                after_cr_ = true;
+                continue;
             }
             // No line the program reads is this long: the rest of such a line is dropped, so a
             // stray file cannot eat the memory, and the line is still too long for any field.
-            if (line.size() < kLongestLine) line += static_cast<char>(c);
+            if (line_.size() < kLongestLine) line_ += static_cast<char>(c);
         }
     }
 
+    // Whatever holds the temporary name goes first (a leftover of a crash can be a second link
+    // to the class file itself); the temporary file is then created anew, never through a link.
     void create(const std::string& name, bool exclusive) override {
         close_any();
         struct stat st {};
-        if (exclusive && ::lstat(path(name).c_str(), &st) == 0) fail(EEXIST, DiskOp::kCreate, name);
-        std::string temp = path(temporary_name(name));
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (exclusive && sys_.lstat(path(name), st) == 0) fail(EEXIST, DiskOp::kCreate, name);
+        const std::string temp = path(temporary_name(name));
+        if (sys_.unlink(temp) != 0 && errno != ENOENT) fail(errno, DiskOp::kCreate, name);
+        int fd =
+            sys_.open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
         if (fd < 0) fail(errno, DiskOp::kCreate, name);
         write_fd_ = fd;
         temp_pending_ = true;
@@ -143,69 +189,83 @@ class PosixDisk final : public Disk {
     void write(std::string_view bytes) override {
         if (write_fd_ < 0) fail(EBADF, DiskOp::kWrite, name_);
         while (!bytes.empty()) {
-            ssize_t n = ::write(write_fd_, bytes.data(), bytes.size());
+            ssize_t n = sys_.write(write_fd_, bytes.data(), bytes.size());
             if (n < 0) {
                 if (errno == EINTR) continue;
                 failed_write(errno, DiskOp::kWrite);
             }
+            if (n == 0) failed_write(ENOSPC, DiskOp::kWrite);
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
     }
 
+    // Flush the file, close it, give it its name, flush the folder: only then is it kept.
     void close() override {
-        if (read_ != nullptr) {
-            std::fclose(read_);
-            read_ = nullptr;
+        if (read_fd_ >= 0) {
+            close_read();
             return;
         }
         if (write_fd_ < 0) return;
-        if (durable_ && ::fsync(write_fd_) != 0) failed_write(errno, DiskOp::kClose);
-        if (::close(write_fd_) != 0) {
-            write_fd_ = -1;
-            failed_write(errno, DiskOp::kClose);
-        }
+        if (durable_ && sys_.fsync(write_fd_) != 0) failed_write(errno, DiskOp::kClose);
+        const int fd = write_fd_;
         write_fd_ = -1;
-        std::string temp = path(temporary_name(name_));
+        if (sys_.close(fd) != 0) failed_write(errno, DiskOp::kClose);
+        const std::string temp = path(temporary_name(name_));
         if (exclusive_) {
             // link() refuses an existing name, so a file that is there is never replaced.
-            if (::link(temp.c_str(), path(name_).c_str()) != 0) failed_write(errno, DiskOp::kClose);
-            ::unlink(temp.c_str());
-        } else if (::rename(temp.c_str(), path(name_).c_str()) != 0) {
+            if (sys_.link(temp, path(name_)) != 0) failed_write(errno, DiskOp::kClose);
+            sys_.unlink(temp);
+        } else if (sys_.rename(temp, path(name_)) != 0) {
             failed_write(errno, DiskOp::kClose);
         }
         temp_pending_ = false;
-        sync_directory();
+        sync_folder(DiskOp::kClose, name_);
     }
 
     void discard() override { drop(); }
 
     void rename(const std::string& from, const std::string& to) override {
         close_any();
-        if (::rename(path(from).c_str(), path(to).c_str()) != 0) fail(errno, DiskOp::kRename, from);
-        sync_directory();
+        if (sys_.rename(path(from), path(to)) != 0) fail(errno, DiskOp::kRename, from);
+        sync_folder(DiskOp::kRename, from);
     }
 
     void remove(const std::string& name) override {
         close_any();
-        if (::unlink(path(name).c_str()) != 0) fail(errno, DiskOp::kRemove, name);
-        sync_directory();
+        if (sys_.unlink(path(name)) != 0) fail(errno, DiskOp::kRemove, name);
+        sync_folder(DiskOp::kRemove, name);
     }
 
     void remove_class_files() override {
         close_any();
-        DIR* dir = ::opendir(base_.empty() ? "." : base_.c_str());
-        if (dir == nullptr) fail(errno, DiskOp::kRemoveClassFiles, base_);
         std::vector<std::string> names;
-        while (dirent* e = ::readdir(dir)) {
-            if (matches_class_pattern(e->d_name)) names.emplace_back(e->d_name);
-        }
-        ::closedir(dir);
+        if (sys_.list(folder_, names) != 0) fail(errno, DiskOp::kRemoveClassFiles, base_);
         for (const auto& n : names) {
-            if (::unlink(path(n).c_str()) != 0 && errno != ENOENT) {
+            if (!matches_class_pattern(n)) continue;
+            if (sys_.unlink(path(n)) != 0 && errno != ENOENT) {
                 fail(errno, DiskOp::kRemoveClassFiles, n);
             }
         }
-        sync_directory();
+        sync_folder(DiskOp::kRemoveClassFiles, base_);
+    }
+
+    void remove_leftovers() override {
+        close_any();
+        std::vector<std::string> names;
+        if (sys_.list(folder_, names) != 0) return;
+        bool removed = false;
+        for (const auto& n : names) {
+            struct stat st {};
+            if (!is_temporary_name(n) || sys_.lstat(path(n), st) != 0) continue;
+            if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;
+            removed = sys_.unlink(path(n)) == 0 || removed;
+        }
+        if (!removed || !durable_) return;
+        try {
+            sync_folder(DiskOp::kRemove, "");
+        } catch (const DiskFailure&) {
+            // Nothing of a class depends on these names being gone for good.
+        }
     }
 
   private:
@@ -214,7 +274,7 @@ class PosixDisk final : public Disk {
     std::string path(const std::string& name) const { return base_ + name; }
 
     [[noreturn]] void fail(int err, DiskOp op, const std::string& name) {
-        throw DiskFailure(code_of(err), op, name);
+        throw DiskFailure(failure_code_of(err), op, name);
     }
 
     // A write that failed leaves nothing behind: the temporary file goes, the old file stays.
@@ -224,42 +284,82 @@ class PosixDisk final : public Disk {
         fail(err, op, name);
     }
 
-    void close_any() {
-        if (read_ != nullptr) {
-            std::fclose(read_);
-            read_ = nullptr;
+    // The next byte of the open file without taking it; -1 at its end. A failed read throws and
+    // leaves everything read so far where it was.
+    int peek() {
+        while (pos_ == end_) {
+            const ssize_t n = sys_.read(read_fd_, buffer_.data(), buffer_.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                fail(errno, DiskOp::kReadLine, name_);
+            }
+            if (n == 0) return -1;
+            pos_ = 0;
+            end_ = static_cast<std::size_t>(n);
         }
+        return static_cast<unsigned char>(buffer_[pos_]);
+    }
+
+    std::string take_line() {
+        std::string line = std::move(line_);
+        line_.clear();
+        line_started_ = false;
+        return line;
+    }
+
+    void close_read() {
+        if (read_fd_ >= 0) sys_.close(read_fd_);
+        read_fd_ = -1;
+        pos_ = end_ = 0;
+        line_.clear();
+        line_started_ = false;
+        after_cr_ = false;
+    }
+
+    void close_any() {
+        close_read();
         // A file being written that is left open was never finished: it replaces nothing.
         drop();
     }
 
     void drop() {
-        if (read_ != nullptr) {
-            std::fclose(read_);
-            read_ = nullptr;
-        }
+        close_read();
         if (write_fd_ >= 0) {
-            ::close(write_fd_);
+            sys_.close(write_fd_);
             write_fd_ = -1;
         }
         if (temp_pending_) {
-            ::unlink(path(temporary_name(name_)).c_str());
+            sys_.unlink(path(temporary_name(name_)));
             temp_pending_ = false;
         }
     }
 
-    void sync_directory() {
+    // A folder whose file system cannot flush folders (EINVAL), or that the program may use but
+    // not open for reading, has nothing more to do; any other failure is one of the operation.
+    void sync_folder(DiskOp op, const std::string& name) {
         if (!durable_) return;
-        int fd = ::open(base_.empty() ? "." : base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
+        const int fd = sys_.open(folder_, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+        if (fd < 0) {
+            if (errno == EACCES) return;
+            fail(errno, op, name);
         }
+        const int synced = sys_.fsync(fd);
+        const int err = errno;
+        sys_.close(fd);
+        if (synced != 0 && err != EINVAL && err != ENOTSUP) fail(err, op, name);
     }
 
     std::string base_;
+    std::string folder_;
     bool durable_;
-    std::FILE* read_ = nullptr;
+    FileCalls& sys_;
+    int read_fd_ = -1;
+    std::array<char, 4096> buffer_{};
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::string line_;           // what was read of the current line
+    bool line_started_ = false;  // the current line has begun (it may still be empty)
+    bool after_cr_ = false;      // the current line ended with CR; an LF may follow
     int write_fd_ = -1;
     std::string name_;
     bool exclusive_ = false;
@@ -269,7 +369,11 @@ class PosixDisk final : public Disk {
 }  // namespace
 
 std::unique_ptr<Disk> make_posix_disk(std::string base_directory, bool durable) {
-    return std::make_unique<PosixDisk>(std::move(base_directory), durable);
+    return make_posix_disk(std::move(base_directory), durable, system_file_calls());
+}
+
+std::unique_ptr<Disk> make_posix_disk(std::string base_directory, bool durable, FileCalls& calls) {
+    return std::make_unique<PosixDisk>(std::move(base_directory), durable, calls);
 }
 
 }  // namespace scoreloom::platform

@@ -121,9 +121,12 @@ bool take(LineSource& lines, Parse&& parse) {
     return lines.next([&](std::string_view line) { parse(line); });
 }
 
+// A count the program wrote always has its digits: a count line without any (an empty line of
+// a file whose line ends were doubled in a transfer) is refused, never read as 0, so that such a
+// file never loads as an empty class that the next save would write over it.
 bool take_count(LineSource& lines, int& count, int limit) {
     return take(lines, [&](std::string_view line) {
-        long v = parse_number(line);
+        long v = parse_number(line, NumberRule::kMustHaveDigits);
         if (v < 0 || v > limit) refuse();
         count = static_cast<int>(v);
     });
@@ -174,7 +177,13 @@ void read_class(LineSource& lines, ClassRecord& r, const std::function<void()>& 
                   [&](std::string_view line) {
                       a.description = parse_text(line, kDescriptionLength);
                   }) ||
-            !take(lines, [&](std::string_view line) { a.weight = parse_number(line); })) {
+            !take(lines, [&](std::string_view line) {
+                // A weight the program never writes would break the averages and the rows
+                // of the assignment list.
+                const long weight = parse_number(line, NumberRule::kMustHaveDigits);
+                if (weight < kLowestWeight || weight > kHighestWeight) refuse();
+                a.weight = weight;
+            })) {
             return;
         }
     }

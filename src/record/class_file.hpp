@@ -24,7 +24,9 @@ std::string format_new_class(const ClassRecord& record);
 enum class NumberRule { kNoDigitsIsZero, kMustHaveDigits };
 
 // The parsers throw platform::DiskFailure with code 13 for a line they refuse: a number that is
-// not whole or lies beyond +-16,777,216, a text longer than its field.
+// not whole or lies beyond +-16,777,216, a text longer than its field. Read class refuses also a
+// count line or a weight line with no digit, and a weight outside 1 to 50; grade lines keep the
+// lenient rule.
 long parse_number(std::string_view line, NumberRule rule = NumberRule::kNoDigitsIsZero);
 std::string parse_text(std::string_view line, std::size_t max_length);
 // Dates and the grades-recorded flag: leading blanks removed.

@@ -44,11 +44,11 @@ std::string code_in_words(int code) {
         case platform::code::kInputPastEnd:
             return "the file ends too soon";
         case platform::code::kPermissionDenied:
-            return "access denied, or not a plain file";
+            return "access denied, or the disk is write-protected";
         case platform::code::kDriveNotReady:
             return "input/output error";
         case platform::code::kAccessError:
-            return "it cannot be used (a link, a folder or another access error)";
+            return "it is not a plain file (a folder, a FIFO, a device or a broken link)";
         case platform::code::kPathNotFound:
             return "a part of its path is not a folder";
         default:

@@ -18,6 +18,17 @@ void clear_class(ClassRecord& r) {
     r.subject.clear();
 }
 
+void clear_assignment_position(ClassRecord& r, int i) {
+    r.assignment(i) = Assignment{};
+    r.grades[static_cast<std::size_t>(i - 1)].fill(0);
+}
+
+void clear_student_position(ClassRecord& r, int j) {
+    r.roster[static_cast<std::size_t>(j - 1)].clear();
+    for (auto& row : r.grades)
+        row[static_cast<std::size_t>(j - 1)] = 0;
+}
+
 std::string class_file_name(int slot) {
     std::string name = "CLASS00.DAT";
     name[5] = static_cast<char>('0' + slot / 10);

@@ -10,6 +10,8 @@ inline constexpr int kMaxStudents = 50;
 inline constexpr int kMaxAssignments = 40;
 inline constexpr int kMaxClasses = 17;
 inline constexpr int kExcused = -1;
+inline constexpr long kLowestWeight = 1;
+inline constexpr long kHighestWeight = 50;
 
 inline constexpr std::size_t kSubjectLength = 40;
 inline constexpr std::size_t kNameLength = 25;
@@ -48,6 +50,10 @@ struct ClassRecord {
 
 // Empties the positions within the counts and the counts themselves; the loaded slot stays.
 void clear_class(ClassRecord& record);
+// Puts one assignment position (its date, description, weight and every grade on it), or one
+// roster position (the name and every grade of it), back to what a fresh load leaves there.
+void clear_assignment_position(ClassRecord& record, int assignment);
+void clear_student_position(ClassRecord& record, int student);
 
 // "CLASS" + the slot as two digits + ".DAT"; slot 18 gives CLASS18.DAT.
 std::string class_file_name(int slot);

@@ -60,4 +60,9 @@ bool Gateway::remove_class_files(Place place) {
     return run(place, [&] { disk_.remove_class_files(); });
 }
 
+void Gateway::remove_leftovers() {
+    held_line_.reset();
+    disk_.remove_leftovers();
+}
+
 }  // namespace scoreloom::shell

@@ -42,7 +42,8 @@ struct FatalError {
     Failure failure;
 };
 
-// One line naming the failure code and where it arose.
+// The fatal error report: a line naming the failure code, the file and where it arose, then
+// what is wrong and what the teacher can do, in plain words.
 std::string fatal_report(const Failure& f);
 
 enum class Resumption { kRepeat, kContinue };
@@ -64,6 +65,8 @@ class Gateway {
     bool rename(Place place, const std::string& from, const std::string& to);
     bool remove(Place place, const std::string& name);
     bool remove_class_files(Place place);
+    // Deletes the temporary files a crash left behind; it never fails.
+    void remove_leftovers();
 
     // The disk itself, for the handlers' own steps, whose failures are not caught again.
     platform::Disk& disk() { return disk_; }

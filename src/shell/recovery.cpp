@@ -1,6 +1,8 @@
 // The directory-build, load-and-save and general recovery handlers.
 #include "shell/recovery.hpp"
 
+#include <utility>
+
 #include "reports/print_options.hpp"
 #include "reports/printing_controls.hpp"
 #include "shell/app.hpp"
@@ -8,34 +10,90 @@
 
 namespace scoreloom::shell {
 
-std::string fatal_report(const Failure& f) {
-    std::string place;
-    switch (f.place) {
+namespace {
+
+bool is_printer_code(int code) {
+    return code == 24 || code == 25 || code == 27 || code == 57 || code == 68;
+}
+
+std::string place_words(Place place) {
+    switch (place) {
         case Place::kDirectoryOpen:
-            place = " while the class files were listed";
-            break;
+            return " while the class files were listed";
         case Place::kPrintOptionsOpen:
-            place = " while the print options were read";
-            break;
+            return " while the print options were read";
         case Place::kLoadOpen:
         case Place::kLoadRead:
-            place = " while a class was loaded";
-            break;
+            return " while a class was loaded";
         case Place::kBackup:
-            place = " during the backup";
-            break;
+            return " during the backup";
         case Place::kPrint:
-            place = " while a report printed";
-            break;
+            return " while a report printed";
         case Place::kNewClassFile:
-            place = " while a new class was written";
-            break;
+            return " while a new class was written";
         case Place::kOther:
             break;
     }
+    return {};
+}
+
+// What is wrong, in the teacher's words, and what the teacher can do about it.
+std::pair<std::string, std::string> explanation(const Failure& f) {
+    namespace code = platform::code;
+    using platform::DiskOp;
+    const std::string file = f.name.empty() ? std::string("the file") : f.name;
+    const std::string again = " and start SCORELOOM again.";
+    const std::string aside = "Move " + file + " out of this folder, or restore it from a backup," +
+                              again + " The other classes are not touched.";
+    switch (f.code) {
+        case code::kUnreadableData:
+        case code::kInputPastEnd:
+            return {file + " is empty, cut short or damaged: it is not a file this program wrote.",
+                    aside};
+        case code::kAccessError:
+            return {file + " is not a file the program can read: a folder, a link to nothing or " +
+                        "another kind of file has that name.",
+                    aside};
+        case code::kPermissionDenied:
+            if (f.op == DiskOp::kRename) {
+                return {"The folder cannot be changed (it is read-only or write-protected), and " +
+                            file + " has to be renumbered to close a gap in the class numbers.",
+                        "Make the folder writable, or move " + file + " out of it," + again};
+            }
+            return {"The program is not allowed to use " + file +
+                        ": the file or the folder is read-only or write-protected.",
+                    "Make the folder and its files writable for you," + again};
+        case code::kDiskFull:
+            return {"The disk is full.", "Make room on the disk," + again};
+        case code::kFileNotFound:
+            return {file + " has gone from the folder.",
+                    "Restore it from a backup if it is needed," + again};
+        case code::kDriveNotReady:
+            return {
+                "The disk could not be read or written: the drive is not ready or reports an "
+                "input/output error.",
+                "Check the disk and its drive, restore from a backup a file that cannot be "
+                "read," +
+                    again};
+        default:
+            if (is_printer_code(f.code)) {
+                return {"The printer stopped or is not there.",
+                        "Check the printer, its paper and its cable," + again};
+            }
+            return {"The disk did not do what the program asked of it.",
+                    "Check the disk and the folder," + again};
+    }
+}
+
+}  // namespace
+
+// Three lines: the code, the operation and the place; what is wrong; what the teacher can do.
+std::string fatal_report(const Failure& f) {
     std::string what = platform::disk_op_name(f.op);
     if (!f.name.empty()) what += " " + f.name;
-    return "scoreloom: fatal error " + std::to_string(f.code) + " " + what + place;
+    const auto [wrong, remedy] = explanation(f);
+    return "scoreloom: fatal error " + std::to_string(f.code) + " " + what + place_words(f.place) +
+           "\n" + wrong + "\n" + remedy;
 }
 
 void arm(App& app, Handler handler) {
@@ -48,10 +106,6 @@ void forget_loaded_class(App& app) {
 }
 
 namespace {
-
-bool is_printer_code(int code) {
-    return code == 24 || code == 25 || code == 27 || code == 57 || code == 68;
-}
 
 char retry_or_menu(App& app) {
     return upper(option_bar(app, Bar::kRetryOrMenu));
@@ -102,7 +156,14 @@ Resumption printer_recovery(App& app, const Failure& f) {
 Resumption general_recovery(App& app, const Failure& f) {
     if (f.place == Place::kPrint && is_printer_code(f.code)) return printer_recovery(app, f);
     if (f.place == Place::kPrintOptionsOpen && f.code == platform::code::kFileNotFound) {
-        reports::create_print_options_file(app);
+        try {
+            reports::create_print_options_file(app);
+        } catch (const platform::DiskFailure&) {
+            // A full or read-only disk: no class is at stake, so the run starts with page
+            // option 0 and the file is made at a later start.
+            app.files.disk().discard();
+        }
+        app.page_option = 0;
         return Resumption::kContinue;
     }
     beep(app);

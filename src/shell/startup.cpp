@@ -57,6 +57,8 @@ void draw_title_screen(App& app) {
 
 Dest startup(App& app) {
     classes::scan_class_files(app);
+    // Only once every class file has its name: a temporary file is never one of them.
+    app.files.remove_leftovers();
 
     app.monochrome = app.console.terminal().monochrome();
 

@@ -67,14 +67,21 @@ TEST(DirectoryScan, AClassBeyondTheSeventeenSlotsIsLeftAlone) {
     EXPECT_EQ(h.trimmed_row(22), "");
 }
 
-TEST(DirectoryScan, ALeftoverTemporaryFileIsNoClass) {
+// A crash leaves temporary files; they are no classes, and start-up removes them once the
+// class files have their names. A folder of such a name is left alone.
+TEST(DirectoryScan, ALeftoverTemporaryFileIsNoClassAndIsRemoved) {
     Harness h;
     h.put_file("~CLASS01.DAT.NEW", "HALF WRITTEN\r\n");
+    h.put_file("~PRINTOPT.PRF.NEW", " 1 \r\n");
+    std::filesystem::create_directory(h.dir() / "~TEMPFILE.DAT.NEW");
     h.put_file("CLASS02.DAT", class_file("REAL", {"A"}));
+    h.put_file("NOTES.NEW", "the teacher's\r\n");
     h.run(" 12");
     EXPECT_EQ(h.trimmed_row(5), std::string(29, ' ') + " 1 . REAL");
     EXPECT_EQ(h.trimmed_row(6), "");
-    EXPECT_EQ(h.file("~CLASS01.DAT.NEW"), "HALF WRITTEN\r\n");
+    EXPECT_EQ(h.file_names(), (std::vector<std::string>{"CLASS01.DAT", "NOTES.NEW", "PRINTOPT.PRF",
+                                                        "~TEMPFILE.DAT.NEW"}));
+    EXPECT_EQ(h.file("CLASS01.DAT"), class_file("REAL", {"A"}));
 }
 
 TEST(DirectoryScan, FailuresOtherThanAMissingFileAreFatal) {

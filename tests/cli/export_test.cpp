@@ -270,8 +270,8 @@ TEST(Export, ErrorsWithTheirStatus) {
          "cannot hold"},
         {{"export", "3"},
          1,
-         "scoreloom: export: class 3 cannot be read: CLASS06.DAT: looking for it: access denied, "
-         "or not a plain file"},
+         "scoreloom: export: class 3 cannot be read: CLASS06.DAT: looking for it: it is not a "
+         "plain file (a folder, a FIFO, a device or a broken link)"},
         {{"export", "--all", "/nonexistent/folder"},
          1,
          "scoreloom: export: there is no folder /nonexistent/folder"},

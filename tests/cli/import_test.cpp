@@ -565,6 +565,7 @@ class InterruptedDisk final : public platform::Disk {
     }
     void remove(const std::string& name) override { inner_.remove(name); }
     void remove_class_files() override { inner_.remove_class_files(); }
+    void remove_leftovers() override { inner_.remove_leftovers(); }
 
   private:
     platform::Disk& inner_;

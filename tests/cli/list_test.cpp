@@ -80,9 +80,10 @@ TEST(List, AClassThatCannotBeReadShowsWhy) {
                   "2\t\tCLASS02.DAT: the file is empty\n"
                   "3\tSHORT\tCLASS03.DAT: the file ends after line 3, before the class does\n"
                   "4\tHALF A GRADE\tCLASS04.DAT: line 10 holds a value a class cannot hold\n"
-                  "5\t\tCLASS05.DAT: looking for it: access denied, or not a plain file\n"
-                  "6\t\tCLASS06.DAT: opening it: it cannot be used (a link, a folder or another "
-                  "access error)\n"
+                  "5\t\tCLASS05.DAT: looking for it: it is not a plain file (a folder, a FIFO, a "
+                  "device or a broken link)\n"
+                  // A link is read through, as the program reads it.
+                  "6\tALGEBRA I\t2\t2\n"
                   "7\tTAB\xE2\x97\x8B"
                   "AND \xC3\xA9\t0\t0\n" +
                   "8\t" + std::string(40, 'S') +

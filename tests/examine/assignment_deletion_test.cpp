@@ -14,6 +14,7 @@ using fixtures::kList;
 using fixtures::list_header_row;
 using fixtures::numbered_tasks;
 using fixtures::placed;
+using fixtures::Task;
 using platform::DiskOp;
 using shell::Role;
 using testing::Harness;
@@ -92,6 +93,26 @@ TEST(AssignmentDeletion, ClosesTheGapInEveryStudentsGrades) {
     EXPECT_EQ(last.h.file("CLASS01.DAT"),
               graded_file("ALGEBRA I", {"ADAMS", "BAKER", "CURIE"}, numbered_tasks(4),
                           {{11, 12, 13, -1}, {21, -1, 23, 24}, {31, 32, 33, 34}}));
+}
+
+// The position a deletion frees holds nothing of the deleted assignments: an assignment added
+// after it starts as it would after a fresh load, without the grades that stood there.
+TEST(AssignmentDeletion, AnAssignmentAddedNextStartsWithoutOldGrades) {
+    const std::string add = "2D9<ret>NEW<ret>5<ret><ret>M7";
+    Classroom deleted(graded_file("ALGEBRA I", {"ADAMS", "BAKER"}, numbered_tasks(3),
+                                  {{11, 12, 13}, {21, -1, 23}}));
+    auto r = deleted.h.run(kList + "c1<ret>nnnypm" + add);
+    EXPECT_EQ(r.waiting_at, "save data");
+    // The same class as a fresh load gives it, with the same assignment added.
+    const std::vector<Task> kept{{"D2", "TASK 2", 2}, {"D3", "TASK 3", 3}};
+    Classroom fresh(graded_file("ALGEBRA I", {"ADAMS", "BAKER"}, kept, {{12, 13}, {-1, 23}}));
+    r = fresh.h.run(" 121<ret>m" + add);
+    EXPECT_EQ(r.waiting_at, "save data");
+    const std::string saved = deleted.h.file("CLASS01.DAT");
+    EXPECT_EQ(saved, fresh.h.file("CLASS01.DAT"));
+    const std::string grades = lines({" 12 ", " 13 ", " 0 ", "-1 ", " 23 ", " 0 "});
+    ASSERT_GT(saved.size(), grades.size());
+    EXPECT_EQ(saved.substr(saved.size() - grades.size()), grades);
 }
 
 TEST(AssignmentDeletion, ABatchWaitingForGradesLosesOnlyItsOwnAssignments) {

@@ -1,7 +1,9 @@
 // The disk: line reading, safe replacement of files, exclusive creation, the class pattern and
 // faults.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -153,6 +155,121 @@ TEST_F(DiskTest, FaultyDiskFailsTheNthOperationAndRunsOutOfSpace) {
     faulty.refuse_writes();
     EXPECT_EQ(failure_code([&] { faulty.create("C", false); }), code::kPermissionDenied);
     EXPECT_EQ(failure_code([&] { faulty.remove("A"); }), code::kPermissionDenied);
+}
+
+// What the recovery tells apart comes from this table: a full disk must be 61, a missing file 53,
+// a write-protected disk its own code, and nothing may pass for either of the first two.
+TEST(FailureCodes, MapTheSystemErrors) {
+    struct Case {
+        int system_error;
+        int failure_code;
+    };
+    const Case cases[] = {
+        {ENOENT, code::kFileNotFound},    {ENOSPC, code::kDiskFull},
+        {EDQUOT, code::kDiskFull},        {EFBIG, code::kDiskFull},
+        {EROFS, code::kPermissionDenied}, {EACCES, code::kPermissionDenied},
+        {EPERM, code::kPermissionDenied}, {EEXIST, code::kFileExists},
+        {ENOTDIR, code::kPathNotFound},   {ENAMETOOLONG, code::kPathNotFound},
+        {EIO, code::kDriveNotReady},      {ENXIO, code::kDriveNotReady},
+        {ENODEV, code::kDriveNotReady},   {ENOMEDIUM, code::kDriveNotReady},
+        {EISDIR, code::kAccessError},     {ELOOP, code::kAccessError},
+        {EMFILE, code::kAccessError},     {EAGAIN, code::kAccessError},
+        {EINVAL, code::kAccessError},     {0, code::kAccessError},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failure_code_of(c.system_error), c.failure_code) << c.system_error;
+}
+
+// Through the disk: the error a call gives is the code of the operation that made it.
+TEST_F(DiskTest, AFailedCallIsTheFailureOfItsOperation) {
+    FaultyCalls calls;
+    auto disk = make_posix_disk(dir_.string(), true, calls);
+    put("CLASS01.DAT", "A\r\n");
+    calls.fail(FaultyCalls::Call::kWrite, 1, ENOSPC);
+    disk->create("CLASS01.DAT", false);
+    EXPECT_EQ(failure_code([&] { disk->write("new\r\n"); }), code::kDiskFull);
+    calls.fail(FaultyCalls::Call::kOpen, 1, EROFS);
+    EXPECT_EQ(failure_code([&] { disk->create("CLASS01.DAT", false); }), code::kPermissionDenied);
+    calls.fail(FaultyCalls::Call::kRename, 1, EIO);
+    disk->create("CLASS01.DAT", false);
+    disk->write("new\r\n");
+    EXPECT_EQ(failure_code([&] { disk->close(); }), code::kDriveNotReady);
+    EXPECT_EQ(get("CLASS01.DAT"), "A\r\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"CLASS01.DAT"});
+    // An interrupted read or write is made again.
+    calls.fail(FaultyCalls::Call::kWrite, 1, EINTR);
+    disk->create("CLASS01.DAT", false);
+    disk->write("B\r\n");
+    disk->close();
+    calls.fail(FaultyCalls::Call::kRead, 1, EINTR);
+    disk->open_read("CLASS01.DAT");
+    EXPECT_EQ(disk->read_line(), "B");
+}
+
+// A read that fails keeps what it took of the line; the next read goes on with the same line.
+TEST_F(DiskTest, AFailedReadGoesOnWithTheSameLine) {
+    FaultyCalls calls;
+    auto disk = make_posix_disk(dir_.string(), false, calls);
+    put("F", "first\r\n 35 \r\nthird\r\r\n");
+    calls.fail_read_at("F", 9, EIO);   // " 3" of " 35 " read
+    calls.fail_read_at("F", 12, EIO);  // "5 \r" read, its LF to come
+    calls.fail_read_at("F", 19, EIO);  // "third\r" read, a second CR to come
+    disk->open_read("F");
+    EXPECT_EQ(disk->read_line(), "first");
+    EXPECT_EQ(failure_code([&] { disk->read_line(); }), code::kDriveNotReady);
+    EXPECT_EQ(failure_code([&] { disk->read_line(); }), code::kDriveNotReady);
+    EXPECT_EQ(disk->read_line(), " 35 ");
+    EXPECT_EQ(failure_code([&] { disk->read_line(); }), code::kDriveNotReady);
+    EXPECT_EQ(disk->read_line(), "third");
+    EXPECT_EQ(disk->read_line(), "");
+    EXPECT_EQ(failure_code([&] { disk->read_line(); }), code::kInputPastEnd);
+}
+
+// A FIFO, a folder or a device under a file's name is refused at once: nothing waits for a
+// writer that never comes, and writing never goes into it.
+TEST_F(DiskTest, ANameThatHoldsNoRegularFileIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((dir_ / "CLASS01.DAT").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir_ / "CLASS02.DAT");
+    std::filesystem::create_symlink("/dev/null", dir_ / "CLASS03.DAT");
+    for (const char* name : {"CLASS01.DAT", "CLASS02.DAT", "CLASS03.DAT"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(failure_code([&] { disk_->probe(name); }), code::kAccessError);
+        EXPECT_EQ(failure_code([&] { disk_->open_read(name); }), code::kAccessError);
+    }
+    // A save puts a regular file in place of the FIFO; a folder is no place for one.
+    disk_->create("CLASS01.DAT", false);
+    disk_->write("A\r\n");
+    disk_->close();
+    EXPECT_EQ(get("CLASS01.DAT"), "A\r\n");
+    disk_->create("CLASS02.DAT", false);
+    disk_->write("B\r\n");
+    EXPECT_EQ(failure_code([&] { disk_->close(); }), code::kAccessError);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "CLASS02.DAT"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"CLASS01.DAT", "CLASS02.DAT", "CLASS03.DAT"}));
+}
+
+// A symbolic link is read as the file it points to, by the probe and the open alike; a link to
+// nothing is not taken for a missing file. A save replaces the link and leaves its target.
+TEST_F(DiskTest, ALinkIsReadThroughAndReplacedBySaving) {
+    const auto elsewhere = testing::make_temp_dir();
+    std::ofstream(elsewhere / "KEPT.DAT", std::ios::binary) << "LINKED\r\n";
+    std::filesystem::create_symlink(elsewhere / "KEPT.DAT", dir_ / "CLASS01.DAT");
+    std::filesystem::create_symlink(elsewhere / "GONE.DAT", dir_ / "CLASS02.DAT");
+    disk_->probe("CLASS01.DAT");
+    disk_->open_read("CLASS01.DAT");
+    EXPECT_EQ(disk_->read_line(), "LINKED");
+    EXPECT_EQ(failure_code([&] { disk_->probe("CLASS02.DAT"); }), code::kAccessError);
+    EXPECT_EQ(failure_code([&] { disk_->open_read("CLASS02.DAT"); }), code::kAccessError);
+    disk_->create("CLASS01.DAT", false);
+    disk_->write("SAVED\r\n");
+    disk_->close();
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_ / "CLASS01.DAT"));
+    EXPECT_EQ(get("CLASS01.DAT"), "SAVED\r\n");
+    std::ifstream kept(elsewhere / "KEPT.DAT", std::ios::binary);
+    std::string line;
+    std::getline(kept, line);
+    EXPECT_EQ(line, "LINKED\r");
+    std::filesystem::remove_all(elsewhere);
 }
 
 }  // namespace

@@ -182,6 +182,19 @@ TEST(ReadingRules, FilesBeyondTheRecordsLimitsAreRefused) {
         {"description of 41 characters", 8, std::string(41, 'D')},
         {"weight not whole", 9, " 2.5 "},
         {"grade beyond single precision", 13, " 16777217 "},
+        // The program never writes a count or a weight without digits, nor a weight outside 1
+        // to 50: such a line is damage (doubled line ends leave empty lines), not a 0.
+        {"empty student count", 1, ""},
+        {"blank student count", 1, "   "},
+        {"student count without digits", 1, "abc"},
+        {"empty assignment count", 4, ""},
+        {"empty pending count", 5, ""},
+        {"pending count without digits", 5, " - "},
+        {"empty weight", 9, ""},
+        {"weight 0", 9, " 0 "},
+        {"weight 51", 9, " 51 "},
+        {"negative weight", 9, "-3 "},
+        {"weight of 16,777,216", 12, " 16777216 "},
     };
     for (const Case& c : cases) {
         std::vector<std::string> l = kExample;
@@ -191,6 +204,20 @@ TEST(ReadingRules, FilesBeyondTheRecordsLimitsAreRefused) {
     // A file that ends early is reported by the disk.
     std::vector<std::string> shorter(kExample.begin(), kExample.end() - 1);
     EXPECT_EQ(refusal(shorter), platform::code::kInputPastEnd);
+}
+
+TEST(ReadingRules, GradeLinesAndWeightsWithinRangeStayLenient) {
+    std::vector<std::string> l = kExample;
+    l[9] = " 1 ";
+    l[12] = "50,";
+    l[13] = "";
+    l[14] = "abc";
+    ClassRecord r = read(l);
+    EXPECT_EQ(r.assignment(1).weight, 1);
+    EXPECT_EQ(r.assignment(2).weight, 50);
+    EXPECT_EQ(r.grade(1, 1), 0);
+    EXPECT_EQ(r.grade(2, 1), 0);
+    EXPECT_EQ(r.grade(2, 2), 78);
 }
 
 TEST(ReadingRules, TheListedSubjectIsItsFirst40Characters) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+
 #include "classes/class_store.hpp"
 #include "shell/app.hpp"
 #include "shell/kit.hpp"
@@ -99,17 +102,36 @@ TEST(GeneralRecovery, AnUnreadyDriveAtStartUpIsAProblemWithTheDrive) {
     EXPECT_FALSE(h.exists("PRINTOPT.PRF"));
 }
 
-TEST(GeneralRecovery, AFailureOfItsOwnStepIsFatal) {
-    Harness h;
-    h.faults().refuse_writes();
-    auto r = h.run(" 9");
-    ASSERT_TRUE(r.ended);
-    EXPECT_EQ(r.outcome.kind, Outcome::Kind::kFatal);
-    EXPECT_NE(r.outcome.report.find("70"), std::string::npos) << r.outcome.report;
-    EXPECT_NE(r.outcome.report.find("PRINTOPT.PRF"), std::string::npos) << r.outcome.report;
-    for (int row = 1; row <= 25; ++row)
-        EXPECT_EQ(h.trimmed_row(row), "");
-    EXPECT_FALSE(h.exists("PRINTOPT.PRF"));
+// A missing print options file that cannot be made (a write-protected or full disk, a folder
+// in the way of its temporary name) does not keep the teacher from the classes: the run starts
+// with page option 0, and nothing is left behind.
+TEST(GeneralRecovery, APrintOptionsFileThatCannotBeMadeStartsWithPageOption0) {
+    struct Case {
+        const char* what;
+        std::function<void(Harness&)> fault;
+    };
+    const std::vector<Case> cases{
+        {"write-protected", [](Harness& h) { h.faults().refuse_writes(); }},
+        {"full at its third byte", [](Harness& h) { h.calls().set_space_left(2); }},
+        {"a folder in the way",
+         [](Harness& h) { std::filesystem::create_directory(h.dir() / "~PRINTOPT.PRF.NEW"); }},
+        {"its flush fails", [](Harness& h) {
+             h.calls().fail(platform::FaultyCalls::Call::kFsync, 1, EIO, "~PRINTOPT.PRF.NEW");
+         }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.put_file("CLASS01.DAT", testing::example_class_file());
+        c.fault(h);
+        int page_option = -1;
+        auto r = h.run(" ", [&](App& app) { page_option = app.page_option; });
+        EXPECT_EQ(r.waiting_at, "main menu");
+        EXPECT_EQ(page_option, 0);
+        EXPECT_EQ(h.beeps(), 0);
+        EXPECT_FALSE(h.exists("PRINTOPT.PRF"));
+        EXPECT_EQ(h.file_names().front(), "CLASS01.DAT");
+        EXPECT_EQ(h.file("CLASS01.DAT"), testing::example_class_file());
+    }
 }
 
 // Loads slot 1 under the load-and-save recovery; returns where the recovery sent the program,

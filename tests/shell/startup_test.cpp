@@ -1,6 +1,13 @@
 // Start-up, the title screen, the main menu and the ways the program ends, as a teacher sees them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "shell/app.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::shell {
@@ -157,6 +164,88 @@ TEST(PrintOptions, AnExistingFileIsLeftAsItIs) {
         EXPECT_EQ(h.file("PRINTOPT.PRF"), content);
         EXPECT_EQ(h.file_names(), std::vector<std::string>{"PRINTOPT.PRF"});
     }
+}
+
+// Where start-up cannot go on, the report names the file, says what is wrong and what the
+// teacher can do, and keeps the code; nothing in the folder is changed.
+TEST(StartUp, AFatalErrorTellsTheTeacherWhatToDo) {
+    struct Case {
+        const char* what;
+        std::function<void(Harness&)> set_up;
+        std::vector<std::string> said;  // pieces of the report
+    };
+    const std::vector<Case> cases{
+        {"an empty class file",
+         [](Harness& h) { h.put_file("CLASS02.DAT", ""); },
+         {"fatal error 62 reading CLASS02.DAT", "CLASS02.DAT is empty, cut short or damaged",
+          "Move CLASS02.DAT out of this folder, or restore it from a backup"}},
+        {"a folder",
+         [](Harness& h) { std::filesystem::create_directory(h.dir() / "CLASS02.DAT"); },
+         {"fatal error 75 looking for CLASS02.DAT while the class files were listed",
+          "CLASS02.DAT is not a file the program can read: a folder",
+          "Move CLASS02.DAT out of this folder"}},
+        {"a FIFO",
+         [](Harness& h) { ASSERT_EQ(::mkfifo((h.dir() / "CLASS02.DAT").c_str(), 0600), 0); },
+         {"fatal error 75 looking for CLASS02.DAT", "Move CLASS02.DAT out of this folder"}},
+        {"a read-only folder that needs renumbering",
+         [](Harness& h) {
+             std::filesystem::rename(h.dir() / "CLASS01.DAT", h.dir() / "CLASS03.DAT");
+             h.calls().fail(platform::FaultyCalls::Call::kRename, 0, EROFS);
+         },
+         {"fatal error 70 renaming CLASS03.DAT", "The folder cannot be changed (it is read-only",
+          "Make the folder writable, or move CLASS03.DAT out of it"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.put_file("CLASS01.DAT", testing::example_class_file());
+        c.set_up(h);
+        const auto before = h.file_names();
+        auto r = h.run(" ");
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.outcome.kind, Kind::kFatal);
+        for (const std::string& piece : c.said)
+            EXPECT_NE(r.outcome.report.find(piece), std::string::npos) << r.outcome.report;
+        EXPECT_NE(r.outcome.report.find("start SCORELOOM again."), std::string::npos);
+        EXPECT_EQ(h.file_names(), before);
+    }
+}
+
+// A FIFO where the print options file should be never holds the program: it is refused like
+// any unreadable file, under the general recovery.
+TEST(StartUp, AFifoAsThePrintOptionsFileIsRefusedAtOnce) {
+    Harness h;
+    ASSERT_EQ(::mkfifo((h.dir() / "PRINTOPT.PRF").c_str(), 0600), 0);
+    auto r = h.run("");
+    EXPECT_EQ(r.waiting_at, "recovery");
+    EXPECT_EQ(h.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");
+    r = h.run("m9");
+    EXPECT_EQ(r.outcome.kind, Kind::kQuit);
+}
+
+// A class file that is a symbolic link is listed and loaded like any other; saving it puts a
+// regular file in the link's place and leaves the file it pointed to as it was.
+TEST(StartUp, AClassFileThatIsALinkIsReadAndSavedInItsPlace) {
+    Harness h;
+    const auto elsewhere = testing::make_temp_dir();
+    const std::string original = testing::example_class_file();
+    std::ofstream(elsewhere / "ALGEBRA.DAT", std::ios::binary) << original;
+    std::filesystem::create_symlink(elsewhere / "ALGEBRA.DAT", h.dir() / "CLASS02.DAT");
+    auto r = h.run(" 121<ret>");
+    EXPECT_EQ(h.text(10, 29, 28), "CLASS NOW LOADED INTO MEMORY");
+    EXPECT_EQ(h.text(18, 29, 26), "NUMBER OF ASSIGNMENTS:  2 ");
+    EXPECT_TRUE(std::filesystem::is_symlink(h.dir() / "CLASS01.DAT"));  // renumbered
+    // Saved with a grade changed.
+    r = h.run(" 7", [](App& app) {
+        app.record = testing::example_class();
+        app.record.grade(1, 1) = 100;
+    });
+    EXPECT_EQ(h.text(18, 27, 25), "DATA IS NOW SAVED TO DISK");
+    EXPECT_FALSE(std::filesystem::is_symlink(h.dir() / "CLASS01.DAT"));
+    EXPECT_NE(h.file("CLASS01.DAT").find(" 100 \r\n 92 "), std::string::npos);
+    std::ifstream target(elsewhere / "ALGEBRA.DAT", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), original);
+    std::filesystem::remove_all(elsewhere);
 }
 
 }  // namespace

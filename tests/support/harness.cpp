@@ -70,7 +70,9 @@ std::string read_file(const std::filesystem::path& path) {
 }  // namespace
 
 Rig::Rig() : dir_(make_temp_dir()) {
-    disk_ = platform::make_posix_disk(dir_.string(), false);
+    // Durable, as the program's own disk is; the calls record the flushes without waiting.
+    calls_ = std::make_unique<platform::FaultyCalls>();
+    disk_ = platform::make_posix_disk(dir_.string(), true, *calls_);
     faulty_ = std::make_unique<platform::FaultyDisk>(*disk_);
     console_ = std::make_unique<platform::Console>(terminal_);
     app_ = std::make_unique<shell::App>(*console_, *faulty_, settings_);
@@ -101,7 +103,9 @@ std::string Rig::file(const std::string& name) const {
 
 Harness::Harness() {
     dir_ = make_temp_dir();
-    disk_ = platform::make_posix_disk(dir_.string(), false);
+    // Durable, as the program's own disk is; the calls record the flushes without waiting.
+    calls_ = std::make_unique<platform::FaultyCalls>();
+    disk_ = platform::make_posix_disk(dir_.string(), true, *calls_);
     faulty_ = std::make_unique<platform::FaultyDisk>(*disk_);
     terminal_ = std::make_unique<ScriptTerminal>();
 }

@@ -90,6 +90,8 @@ class Harness {
 
     // Faults of the disk for the next run.
     platform::FaultyDisk& faults() { return *faulty_; }
+    // Faults of the system's file calls below the disk, and their record.
+    platform::FaultyCalls& calls() { return *calls_; }
     platform::Settings& settings() { return settings_; }
     void set_monochrome(bool mono) { monochrome_ = mono; }
 
@@ -115,6 +117,7 @@ class Harness {
 
   private:
     std::filesystem::path dir_;
+    std::unique_ptr<platform::FaultyCalls> calls_;
     std::unique_ptr<platform::Disk> disk_;
     std::unique_ptr<platform::FaultyDisk> faulty_;
     std::unique_ptr<ScriptTerminal> terminal_;
@@ -134,6 +137,7 @@ class Rig {
     shell::App& app() { return *app_; }
     ScriptTerminal& terminal() { return terminal_; }
     platform::FaultyDisk& faults() { return *faulty_; }
+    platform::FaultyCalls& calls() { return *calls_; }
     // Queues keys in the key notation.
     void keys(std::string_view notation);
     const platform::Screen& screen() const;
@@ -145,6 +149,7 @@ class Rig {
 
   private:
     std::filesystem::path dir_;
+    std::unique_ptr<platform::FaultyCalls> calls_;
     std::unique_ptr<platform::Disk> disk_;
     std::unique_ptr<platform::FaultyDisk> faulty_;
     ScriptTerminal terminal_;
