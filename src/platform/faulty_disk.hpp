@@ -20,6 +20,9 @@ class FaultyDisk final : public Disk {
     void set_space_left(long bytes) { space_left_ = bytes; }
     // Every create, write, rename and delete fails with the code (70: write-protected).
     void refuse_writes(int failure_code = code::kPermissionDenied) { refuse_code_ = failure_code; }
+    // What is written to the file of this name reaches the disk with its first byte changed,
+    // without any failure: a disk that keeps something else than it was given.
+    void garble_writes(std::string name) { garbled_ = std::move(name); }
     // Takes the faults away again.
     void heal();
 
@@ -35,6 +38,7 @@ class FaultyDisk final : public Disk {
     void rename(const std::string& from, const std::string& to) override;
     void remove(const std::string& name) override;
     void remove_class_files() override;
+    std::string read_file(const std::string& name) override;
 
   private:
     struct Rule {
@@ -54,6 +58,8 @@ class FaultyDisk final : public Disk {
     long space_left_ = -1;
     int refuse_code_ = 0;
     std::string open_name_;
+    std::string garbled_;
+    bool garble_next_ = false;
 };
 
 }  // namespace scoreloom::platform

@@ -32,6 +32,8 @@ const char* disk_op_name(DiskOp op) {
             return "deleting";
         case DiskOp::kRemoveClassFiles:
             return "deleting the class files in";
+        case DiskOp::kReadFile:
+            return "copying";
     }
     return "using";
 }
@@ -206,6 +208,38 @@ class PosixDisk final : public Disk {
             }
         }
         sync_directory();
+    }
+
+    // Whole files. Opened without waiting (a FIFO never blocks) and without following a link;
+    // only a regular file is read, in full, whatever a signal interrupts.
+    std::string read_file(const std::string& name) override {
+        close_any();
+        int fd = ::open(path(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) fail(errno, DiskOp::kReadFile, name);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            fail(EACCES, DiskOp::kReadFile, name);
+        }
+        std::string bytes;
+        char buffer[8192];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                int e = errno;
+                ::close(fd);
+                fail(e, DiskOp::kReadFile, name);
+            }
+            if (n == 0) break;
+            if (bytes.size() + static_cast<std::size_t>(n) > kLargestWholeFile) {
+                ::close(fd);
+                throw DiskFailure(code::kUnreadableData, DiskOp::kReadFile, name);
+            }
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+        return bytes;
     }
 
   private:
