@@ -30,6 +30,9 @@ std::string fatal_report(const Failure& f) {
         case Place::kNewClassFile:
             place = " while a new class was written";
             break;
+        case Place::kMarkingPeriod:
+            place = " while the classes were set up for the next marking period";
+            break;
         case Place::kOther:
             break;
     }
@@ -96,6 +99,10 @@ Resumption printer_recovery(App& app, const Failure& f) {
     const char key = retry_or_menu(app);
     app.backup_drive.clear();
     if (f.place == Place::kBackup) app.record.loaded_slot = app.backup_saved_slot;
+    // The backup starts again in the task it served only when file maintenance itself failed:
+    // after any other failure it is a plain backup, and a task given up is over.
+    const bool maintenance = f.place == Place::kBackup || f.place == Place::kMarkingPeriod;
+    if (key != 'R' || !maintenance) app.maintenance_task = 0;
     throw Transfer{key == 'R' ? Dest::kBackup : Dest::kMainMenu};
 }
 
@@ -110,6 +117,12 @@ Resumption general_recovery(App& app, const Failure& f) {
     if (f.code == platform::code::kDiskFull || f.code == platform::code::kFileNotFound) {
         app.console.locate(14, 23);
         write_in(app, Role::kAlert, "INSUFFICIENT SPACE ON DESTINATION DISK");
+        // A copy missing after the backup's copy step: no partial backup is left on the
+        // destination. Only the destination drive's folder is touched, never the working one.
+        if (f.code == platform::code::kFileNotFound && f.place == Place::kBackup &&
+            !app.backup_drive.empty()) {
+            app.drives.disk(app.backup_drive[0]).remove_class_files();
+        }
     } else {
         app.console.locate(14, 22);
         write_in(app, Role::kAlert, "PROBLEM WITH DESTINATION DRIVE OR DISK");
