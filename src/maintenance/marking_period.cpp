@@ -1,6 +1,10 @@
 // Next marking period (confirmation and set-up) and erase all classes.
 #include "maintenance/marking_period.hpp"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "classes/class_directory.hpp"
 #include "classes/class_file.hpp"
 #include "classes/class_record.hpp"
@@ -44,21 +48,62 @@ std::string new_period_content(const classes::ClassRecord& roster) {
     return out;
 }
 
-// Rewrites the class file of a slot for the new marking period, safely: the new content takes
-// the file's place only once it is wholly written. The roster is read apart from the class
-// record, which stays empty whatever fails, so that no save can later write a half-read class
-// over another class's file.
-void rewrite_for_new_period(App& app, int slot) {
-    const std::string name = classes::class_file_name(slot);
+// The roster of a slot's class file as the new marking period's content, read apart from the
+// class record, which stays empty whatever fails, so that no later save can write a half-read
+// class over another class's file. False when the reading was given up.
+bool read_for_new_period(App& app, int slot, std::string& content) {
     classes::ClassRecord roster;
-    if (!app.files.open_read(Place::kMarkingPeriod, name)) return;
+    if (!app.files.open_read(Place::kMarkingPeriod, classes::class_file_name(slot))) return false;
     CountedLines lines(app);
     classes::read_roster(lines, roster);
     app.files.close(Place::kMarkingPeriod);
-    if (!lines.complete()) return;
-    if (!app.files.create(Place::kMarkingPeriod, name)) return;
-    if (!app.files.write(Place::kMarkingPeriod, new_period_content(roster))) return;
-    app.files.close(Place::kMarkingPeriod);
+    content = new_period_content(roster);
+    return lines.complete();
+}
+
+// Where a class's new content waits until every class has its own: never a name that the
+// class scan or the CLASS*.DAT pattern takes for a class.
+std::string staged_name(int slot) {
+    return "~" + classes::class_file_name(slot) + ".SET";
+}
+
+// Deletes what is staged and not yet in place; a file that will not go stays, harmlessly.
+void drop_staged(App& app, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        try {
+            app.files.disk().remove(name);
+        } catch (const platform::DiskFailure&) {
+        }
+    }
+}
+
+// Sets up every class file for the new marking period. All of them are read first and their new
+// contents written beside them, each safely; only then does each take the place of its class
+// file. A failure on the way (a missing or unreadable class file, a full or write-protected
+// disk) leaves every class file as it was, so that the backup the retry makes again still holds
+// every class's grades.
+bool set_up_class_files(App& app) {
+    const int count = app.directory.count;
+    std::vector<std::string> contents(static_cast<std::size_t>(count));
+    for (int s = 1; s <= count; ++s) {
+        if (!read_for_new_period(app, s, contents[static_cast<std::size_t>(s - 1)])) return false;
+    }
+    auto staged = std::make_shared<std::vector<std::string>>();
+    app.before_recovery = [staged](App& a) { drop_staged(a, *staged); };
+    bool done = true;
+    for (int s = 1; s <= count && done; ++s) {
+        staged->push_back(staged_name(s));
+        done = app.files.create(Place::kMarkingPeriod, staged_name(s)) &&
+               app.files.write(Place::kMarkingPeriod, contents[static_cast<std::size_t>(s - 1)]) &&
+               app.files.close(Place::kMarkingPeriod);
+    }
+    for (int s = 1; s <= count && done; ++s) {
+        done = app.files.rename(Place::kMarkingPeriod, staged_name(s), classes::class_file_name(s));
+        if (done) staged->erase(staged->begin());
+    }
+    app.before_recovery = nullptr;
+    if (!done) drop_staged(app, *staged);
+    return done;
 }
 
 }  // namespace
@@ -87,8 +132,7 @@ Dest marking_period_setup(App& app) {
     write_in(app, Role::kAlert, "SET-UP IN PROCESS");
     hide_cursor(app);
     classes::clear_class(app.record);
-    for (int s = 1; s <= app.directory.count; ++s)
-        rewrite_for_new_period(app, s);
+    if (!set_up_class_files(app)) return Dest::kMainMenu;
     blank_row(app, 12);
     app.console.locate(12, 20);
     write_in(app, Role::kEmphasis, "CLASSES ARE NOW READY FOR NEW MARKING PERIOD");
