@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "maintenance_fixtures.hpp"
+#include "platform/drives.hpp"
+#include "shell/app.hpp"
 #include "shell/palette.hpp"
 #include "support/harness.hpp"
 
@@ -370,6 +372,36 @@ TEST(Backup, IsWhereRetryLeadsAfterAFailedSaveElsewhere) {
     EXPECT_NE(h.file("CLASS01.DAT").find("BAKER, MARY\r\n 2 \r\n 2 \r\nY"), std::string::npos);
     EXPECT_NE(h.file("CLASS01.DAT").find(" 85 \r\n 60 \r\n"), std::string::npos);
     EXPECT_EQ(h.file("CLASS02.DAT"), kClass2);
+}
+
+// After "BACKUP IS COMPLETE" no handler is armed until the main menu arms the general recovery
+// again; as the first task of the next marking period the general recovery stays armed.
+TEST(Backup, IsDisarmedOnlyWhenItEndsWithItsOwnMessage) {
+    for (int task : {1, 2}) {
+        SCOPED_TRACE(task);
+        testing::Rig rig;
+        shell::App& app = rig.app();
+        rig.put_file("CLASS01.DAT", kClass1);
+        app.directory.add("ALGEBRA I");
+        const auto folder = testing::make_temp_dir();
+        auto drive = platform::make_drive_disk(folder.string(), "", false);
+        app.drives.disks[1] = drive.get();
+        app.maintenance_task = task;
+        rig.keys("cb<ret>");
+        try {
+            EXPECT_EQ(backup(app), shell::Dest::kMarkingPeriodSetup);
+            EXPECT_EQ(task, 2);
+            EXPECT_EQ(app.armed, shell::Handler::kGeneral);
+        } catch (const testing::ScriptTerminal::ScriptEnded&) {
+            // Waiting at the menu pause below the completion message.
+            EXPECT_EQ(task, 1);
+            EXPECT_EQ(rig.text(12, 31, 18), "BACKUP IS COMPLETE");
+            EXPECT_EQ(app.armed, shell::Handler::kNone);
+        }
+        EXPECT_EQ(fixtures::bytes_of(folder / "CLASS01.DAT"), kClass1);
+        EXPECT_TRUE(app.backup_drive.empty());
+        std::filesystem::remove_all(folder);
+    }
 }
 
 }  // namespace
