@@ -12,6 +12,7 @@
 #include "cli/cli.hpp"
 #include "cli/import.hpp"
 #include "platform/disk.hpp"
+#include "platform/drives.hpp"
 #include "platform/folder_lock.hpp"
 #include "platform/ncurses_terminal.hpp"
 #include "platform/settings.hpp"
@@ -87,7 +88,16 @@ int run() {
         return kExitFatal;
     }
     std::unique_ptr<scoreloom::platform::Disk> disk = scoreloom::platform::make_posix_disk(".");
-    const Outcome outcome = scoreloom::shell::run_program(*start.terminal, *disk, settings);
+    // Drives A, B and C: the folders their settings name.
+    scoreloom::platform::Drives drives;
+    std::unique_ptr<scoreloom::platform::Disk> drive_disks[scoreloom::platform::kDriveCount];
+    for (int i = 0; i < scoreloom::platform::kDriveCount; ++i) {
+        const std::string& folder = settings.drive_folders[static_cast<std::size_t>(i)];
+        drive_disks[i] = scoreloom::platform::make_drive_disk(folder, ".");
+        drives.disks[static_cast<std::size_t>(i)] = drive_disks[i].get();
+        drives.folders[static_cast<std::size_t>(i)] = folder;
+    }
+    const Outcome outcome = scoreloom::shell::run_program(*start.terminal, *disk, settings, drives);
     start.terminal.reset();  // gives the terminal back before anything is printed
     switch (outcome.kind) {
         case Outcome::Kind::kQuit:

@@ -570,6 +570,9 @@ class LookingDisk final : public platform::Disk {
     void remove_class_files() override { refuse(DiskOp::kRemoveClassFiles, ""); }
     // The view only looks: leftovers stay for the program's own start-up.
     void remove_leftovers() override {}
+    std::string read_file(const std::string& name) override {
+        return disk_.read_file(actual(name, DiskOp::kReadFile));
+    }
 
   private:
     using DiskOp = platform::DiskOp;

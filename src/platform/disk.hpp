@@ -35,8 +35,9 @@ enum class DiskOp : std::uint8_t {
     kRename,
     kRemove,
     kRemoveClassFiles,
+    kReadFile,
 };
-inline constexpr int kDiskOpCount = 9;
+inline constexpr int kDiskOpCount = 10;
 
 const char* disk_op_name(DiskOp op);
 
@@ -87,11 +88,17 @@ class Disk {
     virtual void remove(const std::string& name) = 0;
     // Deletes every file whose name begins with CLASS and ends with .DAT (case as written).
     virtual void remove_class_files() = 0;
-    // Deletes the temporary files a crash left behind (names "~" ... ".NEW"). They hold nothing
-    // a class needs, and a save removes its own before it writes, so this never fails: what
+    // Deletes the temporary files a crash left behind (names "~" ... ".NEW" or ".SET"). They hold
+    // nothing a class needs, and a save removes its own before it writes, so this never fails: what
     // cannot be deleted stays.
     virtual void remove_leftovers() = 0;
+
+    // Whole files, for the backup's copies: the bytes of a regular file exactly as they are (of
+    // at most kLargestWholeFile bytes; a larger file fails with 13). Closes any file left open.
+    virtual std::string read_file(const std::string& name) = 0;
 };
+
+inline constexpr std::size_t kLargestWholeFile = 16u << 20;
 
 // True for the names that remove_class_files deletes.
 bool matches_class_pattern(std::string_view name);

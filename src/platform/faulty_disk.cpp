@@ -15,6 +15,7 @@ void FaultyDisk::heal() {
     rules_.clear();
     space_left_ = -1;
     refuse_code_ = 0;
+    garbled_.clear();
 }
 
 void FaultyDisk::check(DiskOp op, const std::string& name) {
@@ -58,6 +59,7 @@ void FaultyDisk::create(const std::string& name, bool exclusive) {
     check_writable(DiskOp::kCreate, name);
     inner_.create(name, exclusive);
     open_name_ = name;
+    garble_next_ = !garbled_.empty() && name == garbled_;
 }
 
 void FaultyDisk::write(std::string_view bytes) {
@@ -72,6 +74,13 @@ void FaultyDisk::write(std::string_view bytes) {
             throw DiskFailure(code::kDiskFull, DiskOp::kWrite, open_name_);
         }
         space_left_ -= static_cast<long>(bytes.size());
+    }
+    if (garble_next_ && !bytes.empty()) {
+        garble_next_ = false;
+        std::string changed(bytes);
+        changed[0] = static_cast<char>(changed[0] ^ 0x20);
+        inner_.write(changed);
+        return;
     }
     inner_.write(bytes);
 }
@@ -97,6 +106,11 @@ void FaultyDisk::remove_class_files() {
     check(DiskOp::kRemoveClassFiles, "");
     check_writable(DiskOp::kRemoveClassFiles, "");
     inner_.remove_class_files();
+}
+
+std::string FaultyDisk::read_file(const std::string& name) {
+    check(DiskOp::kReadFile, name);
+    return inner_.read_file(name);
 }
 
 }  // namespace scoreloom::platform

@@ -22,6 +22,9 @@ class FaultyDisk final : public Disk {
     void set_space_left(long bytes) { space_left_ = bytes; }
     // Every create, write, rename and delete fails with the code (70: write-protected).
     void refuse_writes(int failure_code = code::kPermissionDenied) { refuse_code_ = failure_code; }
+    // What is written to the file of this name reaches the disk with its first byte changed,
+    // without any failure: a disk that keeps something else than it was given.
+    void garble_writes(std::string name) { garbled_ = std::move(name); }
     // Takes the faults away again.
     void heal();
 
@@ -38,6 +41,7 @@ class FaultyDisk final : public Disk {
     void remove(const std::string& name) override;
     void remove_class_files() override;
     void remove_leftovers() override { inner_.remove_leftovers(); }
+    std::string read_file(const std::string& name) override;
 
   private:
     struct Rule {
@@ -57,6 +61,8 @@ class FaultyDisk final : public Disk {
     long space_left_ = -1;
     int refuse_code_ = 0;
     std::string open_name_;
+    std::string garbled_;
+    bool garble_next_ = false;
 };
 
 // The file calls of this machine with faults on purpose, below the disk: a read that stops

@@ -32,6 +32,8 @@ const char* disk_op_name(DiskOp op) {
             return "deleting";
         case DiskOp::kRemoveClassFiles:
             return "deleting the class files in";
+        case DiskOp::kReadFile:
+            return "copying";
     }
     return "using";
 }
@@ -81,8 +83,13 @@ std::string temporary_name(const std::string& name) {
     return "~" + name + ".NEW";
 }
 
+// The names of files that are written beside a class file before they take its place: a save's
+// "~NAME.NEW", and the next marking period's "~NAME.SET". Left behind, they hold nothing a class
+// needs.
 bool is_temporary_name(const std::string& name) {
-    return name.size() > 5 && name.front() == '~' && name.substr(name.size() - 4) == ".NEW";
+    if (name.size() <= 5 || name.front() != '~') return false;
+    const std::string end = name.substr(name.size() - 4);
+    return end == ".NEW" || end == ".SET";
 }
 
 class PosixDisk final : public Disk {
@@ -113,28 +120,7 @@ class PosixDisk final : public Disk {
     // Opened without waiting, so a FIFO never holds the program; only a regular file is kept.
     void open_read(const std::string& name) override {
         close_any();
-        int fd = sys_.open(path(name), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
-        if (fd < 0) {
-            const int err = errno;
-            struct stat link {};
-            if (err == ENOENT && sys_.lstat(path(name), link) == 0) {
-                fail(ELOOP, DiskOp::kOpenRead, name);
-            }
-            fail(err, DiskOp::kOpenRead, name);
-        }
-        struct stat st {};
-        if (sys_.fstat(fd, st) != 0) {
-            const int err = errno;
-            sys_.close(fd);
-            fail(err, DiskOp::kOpenRead, name);
-        }
-        if (!S_ISREG(st.st_mode)) {
-            sys_.close(fd);
-            fail(EISDIR, DiskOp::kOpenRead, name);
-        }
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-        read_fd_ = fd;
+        read_fd_ = open_regular(name, DiskOp::kOpenRead);
         name_ = name;
     }
 
@@ -268,8 +254,60 @@ class PosixDisk final : public Disk {
         }
     }
 
+    // Whole files, opened like a class file that is read (a FIFO never blocks, a link is followed,
+    // only a regular file is read), in full, whatever a signal interrupts.
+    std::string read_file(const std::string& name) override {
+        close_any();
+        const int fd = open_regular(name, DiskOp::kReadFile);
+        std::string bytes;
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = sys_.read(fd, buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                const int err = errno;
+                sys_.close(fd);
+                fail(err, DiskOp::kReadFile, name);
+            }
+            if (n == 0) break;
+            if (bytes.size() + static_cast<std::size_t>(n) > kLargestWholeFile) {
+                sys_.close(fd);
+                throw DiskFailure(code::kUnreadableData, DiskOp::kReadFile, name);
+            }
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        sys_.close(fd);
+        return bytes;
+    }
+
   private:
     static constexpr std::size_t kLongestLine = 4096;
+
+    // Opens a file for reading without waiting for a partner (a FIFO never blocks) and keeps it
+    // only when it is a regular file; a link is followed, and a link to nothing is refused rather
+    // than taken for a missing file. The descriptor is left blocking for the reads.
+    int open_regular(const std::string& name, DiskOp op) {
+        const int fd = sys_.open(path(name), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
+        if (fd < 0) {
+            const int err = errno;
+            struct stat link {};
+            if (err == ENOENT && sys_.lstat(path(name), link) == 0) fail(ELOOP, op, name);
+            fail(err, op, name);
+        }
+        struct stat st {};
+        if (sys_.fstat(fd, st) != 0) {
+            const int err = errno;
+            sys_.close(fd);
+            fail(err, op, name);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            sys_.close(fd);
+            fail(EISDIR, op, name);
+        }
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        return fd;
+    }
 
     std::string path(const std::string& name) const { return base_ + name; }
 

@@ -15,6 +15,11 @@ Settings read_settings() {
         if (d == "colour" || d == "color") s.display = DisplayChoice::kColour;
     }
     if (const char* no_color = std::getenv("NO_COLOR")) s.no_color = *no_color != '\0';
+    static constexpr const char* kDriveSettings[] = {"SCORELOOM_DRIVE_A", "SCORELOOM_DRIVE_B",
+                                                     "SCORELOOM_DRIVE_C"};
+    for (std::size_t i = 0; i < s.drive_folders.size(); ++i) {
+        if (const char* folder = std::getenv(kDriveSettings[i])) s.drive_folders[i] = folder;
+    }
     return s;
 }
 

@@ -1,6 +1,7 @@
 // The settings the program takes from its environment.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace scoreloom::platform {
@@ -14,6 +15,9 @@ struct Settings {
     DisplayChoice display = DisplayChoice::kAuto;
     // NO_COLOR set to a non-empty value asks for a monochrome display.
     bool no_color = false;
+    // SCORELOOM_DRIVE_A, _B and _C: the folders that stand for the disks in drives A, B and C
+    // (empty: the drive has no disk).
+    std::array<std::string, 3> drive_folders{};
 };
 
 // Reads the settings from the process environment.

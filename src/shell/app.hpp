@@ -7,6 +7,7 @@
 
 #include "classes/class_directory.hpp"
 #include "platform/console.hpp"
+#include "platform/drives.hpp"
 #include "platform/settings.hpp"
 #include "record/class_record.hpp"
 #include "shell/gateway.hpp"
@@ -41,6 +42,10 @@ struct App {
     // The backup's destination drive letter and the loaded slot it saved when it started.
     std::string backup_drive;
     int backup_saved_slot = 0;
+    // Drives A, B and C, and the file maintenance task chosen last: 1 backup, 2 next marking
+    // period, 3 erase all classes, 0 none.
+    platform::Drives drives;
+    int maintenance_task = 0;
 };
 
 }  // namespace scoreloom::shell

@@ -16,6 +16,9 @@ enum class Dest {
     kSaveData,            // item 7
     kFileMaintenance,     // item 8
     kBackup,              // the backup's first screen
+    kNextMarkingPeriod,   // file maintenance item 2, its confirmation
+    kMarkingPeriodSetup,  // the class files set up for the new marking period, after a backup
+    kEraseAllClasses,     // file maintenance item 3
     kClassList,           // "CLASSES ON FILE", to choose and load a class
     kNewClass,            // new class creation
     kRoster,              // the roster screen "STUDENTS"

@@ -1,6 +1,7 @@
 // Running file operations under the armed recovery handler.
 #include "shell/gateway.hpp"
 
+#include "platform/drives.hpp"
 #include "shell/app.hpp"
 #include "shell/recovery.hpp"
 
@@ -63,6 +64,11 @@ bool Gateway::remove_class_files(Place place) {
 void Gateway::remove_leftovers() {
     held_line_.reset();
     disk_.remove_leftovers();
+}
+
+bool Gateway::copy_to(platform::Disk& to, const std::string& name) {
+    held_line_.reset();
+    return platform::copy_file(disk_, to, name);
 }
 
 }  // namespace scoreloom::shell

@@ -23,6 +23,7 @@ enum class Place {
     kBackup,            // an operation of the backup
     kDirectoryOpen,     // opening a class file while the directory is built
     kNewClassFile,      // writing the file of a new class
+    kMarkingPeriod,     // rewriting the class files for the next marking period
 };
 
 struct Failure {
@@ -67,6 +68,11 @@ class Gateway {
     bool remove_class_files(Place place);
     // Deletes the temporary files a crash left behind; it never fails.
     void remove_leftovers();
+
+    // The backup's copy step, which stands for a batch file the program cannot see into: copies
+    // a file of this disk to another disk (platform::copy_file). A failure goes to no handler;
+    // the copy is simply not there, and false is returned.
+    bool copy_to(platform::Disk& to, const std::string& name);
 
     // The disk itself, for the handlers' own steps, whose failures are not caught again.
     platform::Disk& disk() { return disk_; }

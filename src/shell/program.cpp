@@ -12,6 +12,9 @@
 #include "examine/subject_list.hpp"
 #include "grading/assignment_entry.hpp"
 #include "grading/grade_entry.hpp"
+#include "maintenance/backup.hpp"
+#include "maintenance/file_maintenance.hpp"
+#include "maintenance/marking_period.hpp"
 #include "shell/app.hpp"
 #include "shell/main_menu.hpp"
 #include "shell/startup.hpp"
@@ -44,6 +47,12 @@ const char* dest_name(Dest d) {
             return "file maintenance";
         case Dest::kBackup:
             return "backup";
+        case Dest::kNextMarkingPeriod:
+            return "next marking period";
+        case Dest::kMarkingPeriodSetup:
+            return "marking period set-up";
+        case Dest::kEraseAllClasses:
+            return "erase all classes";
         case Dest::kClassList:
             return "class list";
         case Dest::kNewClass:
@@ -108,14 +117,22 @@ Dest dispatch(App& app, Dest d) {
             return examine::grade_sheet(app);
         case Dest::kAssignmentList:
             return examine::assignment_list(app);
+        case Dest::kFileMaintenance:
+            return maintenance::file_maintenance_menu(app);
+        case Dest::kBackup:
+            return maintenance::backup(app);
+        case Dest::kNextMarkingPeriod:
+            return maintenance::next_marking_period(app);
+        case Dest::kMarkingPeriodSetup:
+            return maintenance::marking_period_setup(app);
+        case Dest::kEraseAllClasses:
+            return maintenance::erase_all_classes(app);
         // Operations still to come lead straight back to the main menu.
         case Dest::kStudentGradeReport:
         case Dest::kClassGradeReport:
         case Dest::kSummaryReport:
         case Dest::kRosterReport:
         case Dest::kReportMenu:
-        case Dest::kFileMaintenance:
-        case Dest::kBackup:
             return Dest::kMainMenu;
         case Dest::kQuit:
             break;
@@ -133,9 +150,10 @@ void clear_for_exit(platform::Console& console) {
 }  // namespace
 
 Outcome run_program(platform::Terminal& terminal, platform::Disk& disk,
-                    const platform::Settings& settings) {
+                    const platform::Settings& settings, const platform::Drives& drives) {
     platform::Console console(terminal);
     App app(console, disk, settings);
+    app.drives = drives;
     return run_program(app);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/disk.hpp"
+#include "platform/drives.hpp"
 #include "platform/settings.hpp"
 #include "platform/terminal.hpp"
 
@@ -23,9 +24,10 @@ struct Outcome {
 
 struct App;
 
-// Runs the program until it ends. The screen is cleared at the end in every case.
+// Runs the program until it ends, with drives A, B and C for the backup (none by default). The
+// screen is cleared at the end in every case.
 Outcome run_program(platform::Terminal& terminal, platform::Disk& disk,
-                    const platform::Settings& settings);
+                    const platform::Settings& settings, const platform::Drives& drives = {});
 
 // The same on shared state made by the caller, from start-up; after_startup, if given, is called
 // once start-up has finished, before the main menu is first shown.

@@ -31,6 +31,8 @@ std::string place_words(Place place) {
             return " while a report printed";
         case Place::kNewClassFile:
             return " while a new class was written";
+        case Place::kMarkingPeriod:
+            return " while the classes were set up for the next marking period";
         case Place::kOther:
             break;
     }
@@ -150,6 +152,10 @@ Resumption printer_recovery(App& app, const Failure& f) {
     const char key = retry_or_menu(app);
     app.backup_drive.clear();
     if (f.place == Place::kBackup) app.record.loaded_slot = app.backup_saved_slot;
+    // The backup starts again in the task it served only when file maintenance itself failed:
+    // after any other failure it is a plain backup, and a task given up is over.
+    const bool maintenance = f.place == Place::kBackup || f.place == Place::kMarkingPeriod;
+    if (key != 'R' || !maintenance) app.maintenance_task = 0;
     throw Transfer{key == 'R' ? Dest::kBackup : Dest::kMainMenu};
 }
 
@@ -171,6 +177,12 @@ Resumption general_recovery(App& app, const Failure& f) {
     if (f.code == platform::code::kDiskFull || f.code == platform::code::kFileNotFound) {
         app.console.locate(14, 23);
         write_in(app, Role::kAlert, "INSUFFICIENT SPACE ON DESTINATION DISK");
+        // A copy missing after the backup's copy step: no partial backup is left on the
+        // destination. Only the destination drive's folder is touched, never the working one.
+        if (f.code == platform::code::kFileNotFound && f.place == Place::kBackup &&
+            !app.backup_drive.empty()) {
+            app.drives.disk(app.backup_drive[0]).remove_class_files();
+        }
     } else {
         app.console.locate(14, 22);
         write_in(app, Role::kAlert, "PROBLEM WITH DESTINATION DRIVE OR DISK");

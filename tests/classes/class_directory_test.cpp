@@ -73,6 +73,7 @@ TEST(DirectoryScan, ALeftoverTemporaryFileIsNoClassAndIsRemoved) {
     Harness h;
     h.put_file("~CLASS01.DAT.NEW", "HALF WRITTEN\r\n");
     h.put_file("~PRINTOPT.PRF.NEW", " 1 \r\n");
+    h.put_file("~CLASS02.DAT.SET", "NEXT PERIOD\r\n 0 \r\n");
     std::filesystem::create_directory(h.dir() / "~TEMPFILE.DAT.NEW");
     h.put_file("CLASS02.DAT", class_file("REAL", {"A"}));
     h.put_file("NOTES.NEW", "the teacher's\r\n");

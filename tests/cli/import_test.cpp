@@ -566,6 +566,7 @@ class InterruptedDisk final : public platform::Disk {
     void remove(const std::string& name) override { inner_.remove(name); }
     void remove_class_files() override { inner_.remove_class_files(); }
     void remove_leftovers() override { inner_.remove_leftovers(); }
+    std::string read_file(const std::string& name) override { return inner_.read_file(name); }
 
   private:
     platform::Disk& inner_;

@@ -43,9 +43,9 @@ TEST(GeneralRecovery, APrintOptionsFileWithoutANumberStopsStartUp) {
         expect_retry_or_menu_bar(h);
         // The title screen is not shown.
         EXPECT_EQ(h.text(7, 31, 11), std::string(11, ' '));
-        // Any key leads on, for now always to the main menu.
+        // R leads to the backup's first screen, any other key to the main menu.
         r = h.run(c.keys);
-        EXPECT_EQ(r.waiting_at, "main menu");
+        EXPECT_EQ(r.waiting_at, *c.keys == 'R' ? "backup" : "main menu");
         EXPECT_EQ(h.file("PRINTOPT.PRF"), c.content);
     }
 }

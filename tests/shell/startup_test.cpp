@@ -130,7 +130,8 @@ TEST(MainMenu, QuitEndsAtOnceWithAClearedScreen) {
 
 TEST(MainMenu, ItemsStillToBeBuiltComeBackToTheMenu) {
     Harness h;
-    auto r = h.run(" 12345689");
+    // Item 8 with no classes on file shows "NO CLASSES ON FILE" and its pause takes a key.
+    auto r = h.run(" 123456899");
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.outcome.kind, Kind::kQuit);
     EXPECT_EQ(h.beeps(), 0);

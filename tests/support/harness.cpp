@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/console.hpp"
+#include "platform/drives.hpp"
 #include "platform/keys.hpp"
 #include "shell/app.hpp"
 #include "shell/kit.hpp"
@@ -113,6 +114,42 @@ Harness::Harness() {
 Harness::~Harness() {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+    for (const Drive& d : drives_) {
+        if (d.temporary) std::filesystem::remove_all(d.folder, ec);
+    }
+}
+
+platform::FaultyDisk& Harness::use_drive(char letter) {
+    platform::FaultyDisk& faults = use_drive(letter, make_temp_dir());
+    drives_[static_cast<std::size_t>(platform::drive_index(letter))].temporary = true;
+    return faults;
+}
+
+platform::FaultyDisk& Harness::use_drive(char letter, const std::filesystem::path& folder) {
+    const int i = platform::drive_index(letter);
+    if (i < 0) throw std::invalid_argument("no drive " + std::string(1, letter));
+    Drive& d = drives_[static_cast<std::size_t>(i)];
+    std::error_code ec;
+    if (d.temporary) std::filesystem::remove_all(d.folder, ec);
+    d.faults.reset();
+    d.folder = folder;
+    d.temporary = false;
+    d.disk = platform::make_drive_disk(folder.string(), dir_.string(), false);
+    d.faults = std::make_unique<platform::FaultyDisk>(*d.disk);
+    return *d.faults;
+}
+
+const std::filesystem::path& Harness::drive_dir(char letter) const {
+    return drives_.at(static_cast<std::size_t>(platform::drive_index(letter))).folder;
+}
+
+std::vector<std::string> Harness::drive_file_names(char letter) const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(drive_dir(letter))) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void Harness::put_file(const std::string& name, const std::string& bytes) {
@@ -155,11 +192,20 @@ RunResult Harness::run(const std::vector<platform::Key>& keys,
     platform::Console console(*terminal_);
     shell::App app(console, *faulty_, settings_);
     try {
+        app.drives.working_folder = dir_.string();
+        for (std::size_t i = 0; i < drives_.size(); ++i) {
+            if (!drives_[i].faults) continue;
+            app.drives.disks[i] = drives_[i].faults.get();
+            app.drives.folders[i] = drives_[i].folder.string();
+        }
         result.outcome = shell::run_program(app, prepare);
         result.ended = true;
         result.keys_left = terminal_->take_keys_left();
     } catch (const ScriptTerminal::ScriptEnded&) {
         faulty_->discard();
+        for (Drive& d : drives_) {
+            if (d.faults) d.faults->discard();
+        }
         result.waiting_at = terminal_->waiting_at();
         result.in_field = terminal_->waiting_in_field();
     }

@@ -2,6 +2,7 @@
 // temporary directory, and shows what a teacher would see and keep.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -92,6 +93,15 @@ class Harness {
     platform::FaultyDisk& faults() { return *faulty_; }
     // Faults of the system's file calls below the disk, and their record.
     platform::FaultyCalls& calls() { return *calls_; }
+
+    // Drive A, B or C for the next runs (a drive never named here has no disk): a fresh
+    // temporary folder of its own, or the folder given (which need not exist), as its setting
+    // would name it. Returns the faults of the drive's disk.
+    platform::FaultyDisk& use_drive(char letter);
+    platform::FaultyDisk& use_drive(char letter, const std::filesystem::path& folder);
+    const std::filesystem::path& drive_dir(char letter) const;
+    // The names of the files in the drive's folder, sorted.
+    std::vector<std::string> drive_file_names(char letter) const;
     platform::Settings& settings() { return settings_; }
     void set_monochrome(bool mono) { monochrome_ = mono; }
 
@@ -116,10 +126,18 @@ class Harness {
     std::string framed_title() const;
 
   private:
+    struct Drive {
+        std::filesystem::path folder;
+        bool temporary = false;
+        std::unique_ptr<platform::Disk> disk;
+        std::unique_ptr<platform::FaultyDisk> faults;
+    };
+
     std::filesystem::path dir_;
     std::unique_ptr<platform::FaultyCalls> calls_;
     std::unique_ptr<platform::Disk> disk_;
     std::unique_ptr<platform::FaultyDisk> faulty_;
+    std::array<Drive, 3> drives_;
     std::unique_ptr<ScriptTerminal> terminal_;
     platform::Settings settings_;
     bool monochrome_ = false;

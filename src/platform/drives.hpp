@@ -1,0 +1,47 @@
+// Drives A, B and C, the backup's destinations: each a folder that a setting names.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/disk.hpp"
+
+namespace scoreloom::platform {
+
+inline constexpr int kDriveCount = 3;
+
+// 0, 1 or 2 for the letters A, B and C in either case; -1 for anything else.
+int drive_index(char letter);
+
+// True when both paths name one existing folder (the same device and inode), whatever way
+// they are written.
+bool same_folder(const std::string& a, const std::string& b);
+
+// The disk in a drive: the files of the folder, under the program's fixed names. Every
+// operation fails with 71 (drive not ready: no disk in the drive) while the folder is not set,
+// does not exist or is not a folder, and with 75 when it is the working folder itself, so that
+// nothing done on a drive ever touches the program's own files. A folder that cannot be written
+// behaves as a write-protected disk, a full file system as a full disk.
+std::unique_ptr<Disk> make_drive_disk(std::string folder, std::string working_folder,
+                                      bool durable = true);
+
+// What the program has of drives A, B and C.
+struct Drives {
+    std::array<Disk*, kDriveCount> disks{};  // nullptr: a drive with no disk in it
+    std::array<std::string, kDriveCount> folders{};
+    std::string working_folder = ".";
+
+    // The disk of a drive letter; a drive without one gets a disk that is never ready.
+    Disk& disk(char letter) const;
+    // True when the drive's folder is the working folder.
+    bool is_working_folder(char letter) const;
+};
+
+// Copies a file from one disk to another under the same name, byte for byte: the copy is
+// written safely (a temporary file, flushed, put in place), then read back and compared. A copy
+// that cannot be made or that differs is not left under the name, nor is an older file of that
+// name. True when the copy is in place and equal.
+bool copy_file(Disk& from, Disk& to, const std::string& name);
+
+}  // namespace scoreloom::platform
