@@ -473,7 +473,7 @@ void NcursesTerminal::draw_size_notice() {
     const int cols = getmaxx(stdscr);
     const std::string text = "SCORELOOM needs a terminal of 80 columns by 25 rows; this one is " +
                              std::to_string(cols) + "x" + std::to_string(rows) +
-                             ". Please enlarge it.";
+                             ". Please enlarge it. Ctrl+C ends the program without saving.";
     werase(stdscr);
     wattrset(stdscr, A_NORMAL);
     const std::vector<std::string> lines = wrap_words(text, cols);
