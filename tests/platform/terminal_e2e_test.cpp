@@ -160,7 +160,7 @@ class ScoreloomInTmux {
     // terminal settings (stty -g) before scoreloom starts and after it ends, and scoreloom's
     // process id; it dumps no core when a signal ends scoreloom, and the sanitizers leave the
     // fatal signals to the program and their default actions.
-    bool start(int columns = 80, int rows = 25) {
+    bool start(int columns = 80, int rows = 25, const std::string& term = "xterm-256color") {
         if (dir_.empty()) return false;
         const std::string wrapper =
             "ulimit -c 0; stty -g > \"$2\"; "
@@ -172,10 +172,11 @@ class ScoreloomInTmux {
             "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
         const std::string command =
             "env -u LC_ALL -u LC_CTYPE -u SCORELOOM_DISPLAY -u NO_COLOR -u SCORELOOM_OWNER "
-            "TERM=xterm-256color LANG=C.UTF-8 ASAN_OPTIONS=" +
-            quote(asan_options) + " /bin/sh -c " + quote(wrapper) + " " + quote(SCORELOOM_EXE) +
-            " " + quote(status_file().string()) + " " + quote(settings_file("before").string()) +
-            " " + quote(pid_file().string()) + " " + quote(settings_file("after").string());
+            "TERM=" +
+            term + " LANG=C.UTF-8 ASAN_OPTIONS=" + quote(asan_options) + " /bin/sh -c " +
+            quote(wrapper) + " " + quote(SCORELOOM_EXE) + " " + quote(status_file().string()) +
+            " " + quote(settings_file("before").string()) + " " + quote(pid_file().string()) + " " +
+            quote(settings_file("after").string());
         return run(tmux("new-session -d -s scoreloom -x " + std::to_string(columns) + " -y " +
                         std::to_string(rows) + " -c " + quote(work_dir().string()) + " " +
                         quote(command)))
@@ -213,6 +214,11 @@ class ScoreloomInTmux {
             hex += kHex[b & 15];
         }
         run(tmux("send-keys -t " + target() + " -H" + hex));
+    }
+
+    void resize(int columns, int rows) const {
+        run(tmux("resize-window -t " + target() + " -x " + std::to_string(columns) + " -y " +
+                 std::to_string(rows)));
     }
 
     // True while scoreloom has not ended.
@@ -403,10 +409,12 @@ bool subject_field_shown(const Pane& pane) {
 // Keys as the terminal sends them, through the real executable: modified keys are keys, the
 // keypad in application mode gives its digits and Enter, bytes that are not UTF-8 are refused
 // keys, and sequences that name no key leave nothing in a field.
-TEST(TerminalKeys, AsTheTerminalSendsThem) {
+class TerminalKeys : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TerminalKeys, AsTheTerminalSendsThem) {
     if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
     ScoreloomInTmux tmux;
-    ASSERT_TRUE(tmux.start());
+    ASSERT_TRUE(tmux.start(80, 25, GetParam()));
     ASSERT_TRUE(title_shown(tmux.wait_for(title_shown))) << "the title screen did not appear";
 
     // Shift+F1 is any key.
@@ -449,6 +457,14 @@ TEST(TerminalKeys, AsTheTerminalSendsThem) {
     expect_terminal_restored(tmux);
 }
 
+INSTANTIATE_TEST_SUITE_P(BothTerminalTypes, TerminalKeys,
+                         ::testing::Values("xterm-256color", "tmux-256color"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name.erase(name.find('-'), 1);
+                             return name;
+                         });
+
 // The rows of the pane as one text, each row's trailing blanks taken off.
 std::u32string pane_text(const Pane& pane) {
     std::u32string text;
@@ -461,7 +477,7 @@ std::u32string pane_text(const Pane& pane) {
     return text;
 }
 
-TEST(TerminalSize, ATerminalTooSmallSaysHowToEndTheProgram) {
+TEST(TerminalSize, ATerminalTooSmallSaysHowToEndTheProgramUntilEnlarged) {
     if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
     ScoreloomInTmux tmux;
     ASSERT_TRUE(tmux.start(60, 20));
@@ -471,6 +487,12 @@ TEST(TerminalSize, ATerminalTooSmallSaysHowToEndTheProgram) {
     const Pane pane = tmux.wait_for(
         [&](const Pane& p) { return pane_text(p).find(U"saving") != std::u32string::npos; });
     EXPECT_EQ(pane_text(pane), notice);
+    // Keys other than the break are thrown away; enlarged, the terminal shows the title screen.
+    tmux.send_keys("Space");
+    tmux.resize(80, 25);
+    const Pane title = tmux.wait_for(title_shown);
+    ASSERT_TRUE(title_shown(title)) << "the title screen did not appear after the resize";
+    expect_title_screen(title);
     tmux.send_keys("C-c");
     const std::optional<int> status = tmux.wait_for_exit();
     ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
