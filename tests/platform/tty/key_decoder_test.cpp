@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,72 @@ TEST(KeyDecoder, AnEightBitLocaleReadsOneByteACharacter) {
                           "\xe9\x85"
                           "A")),
               "[130][0;0]A");
+}
+
+// However the terminal's bytes are cut into reads, they give the same keys: nothing is taken for
+// a key, or dropped, before the unit it belongs to is complete.
+TEST(KeyDecoder, KeysDoNotDependOnWhereTheReadsEnd) {
+    const std::vector<std::string> pieces = {
+        "a",
+        "Z",
+        " ",
+        "\r",
+        "\x7f",
+        "\x01",
+        "\xc3\xa9",
+        "\xe2\x82\xac",
+        "\xf0\x9f\x98\x80",
+        "\xff",
+        "\xc3",
+        "\x80",
+        "\x1b[A",
+        "\x1b[1;5A",
+        "\x1b[3;5~",
+        "\x1b[24~",
+        "\x1bOP",
+        "\x1bOq",
+        "\x1b[<0;10;5M",
+        "\x1b[M !!",
+        "\x1b]0;title\x07",
+        "\x1bP1$r\x1b\\",
+        "\x1b(B",
+        "\x1b#8",
+        "\x1b[200~",
+        "\x1b[[A",
+        "\x1b"
+        "a",
+        "\x1b[" + std::string(40, '9') + "~",
+        "\x1b[12\x18",
+    };
+    std::mt19937 random(8);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        const int count = 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i)
+            bytes += pieces[random() % pieces.size()];
+        // A unit completes only with a byte that belongs to it, so a lone Esc at the end is the
+        // one unit that waits for the pause; end with a plain key to settle nothing.
+        bytes += "z";
+
+        KeyDecoder whole;
+        whole.feed(bytes);
+        std::vector<Key> at_once;
+        while (std::optional<Key> k = whole.next(false))
+            at_once.push_back(*k);
+
+        KeyDecoder cut;
+        std::vector<Key> in_pieces;
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            const std::size_t n = std::min(bytes.size() - at, 1 + random() % 5);
+            cut.feed(std::string_view(bytes).substr(at, n));
+            at += n;
+            while (std::optional<Key> k = cut.next(false))
+                in_pieces.push_back(*k);
+        }
+        ASSERT_EQ(show(in_pieces), show(at_once)) << "round " << round;
+        EXPECT_EQ(at_once.back(), ch('z')) << "round " << round;
+    }
 }
 
 }  // namespace
