@@ -34,10 +34,14 @@ namespace {
 
 constexpr int kEscDelayMs = 25;
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// Signals whose default action ends the program on the spot (most with a core dump): the
-// terminal is given back before that action is taken.
-constexpr int kFatalSignals[] = {SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                                 SIGFPE,  SIGSEGV, SIGSYS,  SIGXCPU};
+// Signals whose default action ends the program on the spot: the terminal is given back before
+// that action is taken. The first ones (a core dump by default) are taken over from whatever
+// handler was there, which is then called in turn; the others only when nothing handles them,
+// since a handler that was there may have use for them (a profiler's SIGPROF).
+constexpr int kFatalSignals[] = {SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                                 SIGSEGV, SIGSYS,    SIGXCPU, SIGPIPE, SIGALRM, SIGUSR1,
+                                 SIGUSR2, SIGVTALRM, SIGPROF, SIGXFSZ};
+constexpr std::size_t kTakenOverCount = 9;  // SIGQUIT to SIGXCPU
 constexpr std::size_t kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
 volatile std::sig_atomic_t g_stop_signal = 0;
@@ -158,10 +162,10 @@ void install_fatal_handlers() {
         g_fatal_installed[i] = false;
         if (sigaction(kFatalSignals[i], nullptr, &g_previous_fatal[i]) != 0) continue;
         // A signal that was ignored stays ignored.
-        if (!(g_previous_fatal[i].sa_flags & SA_SIGINFO) &&
-            g_previous_fatal[i].sa_handler == SIG_IGN) {
-            continue;
-        }
+        const struct sigaction& previous = g_previous_fatal[i];
+        const bool by_default = !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_DFL;
+        const bool ignored = !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN;
+        if (ignored || (i >= kTakenOverCount && !by_default)) continue;
         g_fatal_installed[i] = sigaction(kFatalSignals[i], &fatal, nullptr) == 0;
     }
 }

@@ -393,7 +393,8 @@ TEST_P(FatalSignal, LeavesTheTerminalAsItWasAndEndsByTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal,
-                         ::testing::Values(SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT),
+                         ::testing::Values(SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+                                           SIGPIPE, SIGUSR1),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
                          });
