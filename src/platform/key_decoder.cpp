@@ -473,6 +473,7 @@ KeyDecoder::Unit KeyDecoder::decode_escape(std::size_t at) const {
             std::size_t j = i + 1;
             for (int n = 0; n < 3; ++n) {
                 if (j >= end) return incomplete;
+                if (byte(j) < 0x20) return drop(j);  // no report: its bytes are 32 or more
                 if (utf8_ && byte(j) >= 0xC2) {
                     const Unit ch = decode_utf8(j);
                     if (ch.kind == Unit::kIncomplete) return incomplete;
@@ -523,6 +524,8 @@ KeyDecoder::Unit KeyDecoder::decode_escape(std::size_t at) const {
         for (std::size_t j = at + 2; j < end; ++j) {
             const unsigned char b = byte(j);
             if (b == kBel || b == kCan || b == kSub) return drop(j + 1);
+            // Ctrl+C is never part of a string: the break always gets through.
+            if (b == kCtrlC) return drop(j);
             if (!utf8_ && b == 0x9C) return drop(j + 1);
             if (b == kEscByte) {
                 if (j + 1 >= end) return incomplete;

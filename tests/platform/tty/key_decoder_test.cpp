@@ -165,7 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
              "b",
              {ch('a'), ch('b')}},
         Case{"a sequence cut off by a new one", "\x1b[1\x1b[A", {ext(scan::kUp)}},
-        Case{"a title cut off by a key sequence", "\x1b]0;ti\x1b[B", {ext(scan::kDown)}}));
+        Case{"a title cut off by a key sequence", "\x1b]0;ti\x1b[B", {ext(scan::kDown)}},
+        Case{"Ctrl+C cuts off any sequence and is the break",
+             "\x1b]0;ti\x03\x1bP1\x03\x1b[M \x03\x1b[1\x03\x1bO\x03\x1b(\x03",
+             std::vector<Key>(6, Key::brk())}));
 
 // Bytes that are not UTF-8, and characters code page 437 lacks, are keys of their own that no
 // field admits; what follows them is read as it comes.
