@@ -32,12 +32,12 @@ constexpr int kExitBreak = 130;
 
 const std::string kVersionLine = std::string("scoreloom ") + SCORELOOM_VERSION;
 
-const std::string kWhatItIs =
-    "A teacher's gradebook for up to 17 classes of up to 50 students each, used\n"
-    "full-screen in a text terminal of at least 80 columns by 25 rows.\n";
-
+// The text of --help, all of it in this one place: add a command or a setting here.
 std::string about_text() {
-    return kVersionLine + "\n" + kWhatItIs +
+    return kVersionLine +
+           "\n"
+           "A teacher's gradebook for up to 17 classes of up to 50 students each, used\n"
+           "full-screen in a text terminal of at least 80 columns by 25 rows.\n"
            "\n"
            "Usage: scoreloom [--help | --version]\n"
            "       scoreloom list | export N | export --all DIR\n" +
@@ -49,11 +49,22 @@ std::string about_text() {
            "It keeps its files in the current directory: the classes in CLASS01.DAT to\n"
            "CLASS17.DAT and the printing options in PRINTOPT.PRF.\n"
            "\n"
+           "Keys:\n"
+           "  1-9, letters  choose a menu item or an option on a bar\n"
+           "  Enter         ends a typed field\n"
+           "  Backspace     deletes the last character typed\n"
+           "  Ctrl+C        ends the program at once, without saving\n"
+           "  9             (main menu) quits without saving\n"
+           "  7             (main menu) saves the loaded class\n"
+           "\n"
            "Settings, from the environment:\n"
            "  SCORELOOM_OWNER    the owner notice shown on the title screen\n"
            "  SCORELOOM_DISPLAY  mono or colour: the kind of display to use\n"
            "  NO_COLOR           when set and not empty, a monochrome display\n"
            "                     (SCORELOOM_DISPLAY, when given, wins over it)\n"
+           "  SCORELOOM_DRIVE_A, SCORELOOM_DRIVE_B, SCORELOOM_DRIVE_C\n"
+           "                     the folders that the backup's drives A, B and C stand\n"
+           "                     for (a USB stick's folder, for instance)\n"
            "\n"
            "Commands that read the class files of the current directory, change none of\n"
            "them and need no terminal:\n"
@@ -123,7 +134,7 @@ int main(int argc, char** argv) {
             return kExitQuit;
         }
         if (argc == 2 && arg == "--version") {
-            std::printf("%s\n%s", kVersionLine.c_str(), kWhatItIs.c_str());
+            std::printf("%s\n", kVersionLine.c_str());
             return kExitQuit;
         }
         std::fprintf(stderr, "scoreloom: unknown argument: %s\n\n%s", argv[1],

@@ -2,8 +2,11 @@
 #include "platform/ncurses_terminal.hpp"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,10 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string_view>
 #include <vector>
 
 #include "platform/cp437.hpp"
+#include "platform/key_decoder.hpp"
 
 // Curses last, and without its function-like macros (clear(), erase(), move() ...), which would
 // otherwise rewrite member calls of the same names.
@@ -28,30 +33,41 @@ namespace scoreloom::platform {
 namespace {
 
 constexpr int kEscDelayMs = 25;
-// Reads that find input announced but deliver nothing, in a row, before the terminal is taken
-// to have gone away.
-constexpr int kFailedReadLimit = 8;
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Signals whose default action ends the program on the spot: the terminal is given back before
+// that action is taken. The first ones (a core dump by default) are taken over from whatever
+// handler was there, which is then called in turn; the others only when nothing handles them,
+// since a handler that was there may have use for them (a profiler's SIGPROF).
+constexpr int kFatalSignals[] = {SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                                 SIGSEGV, SIGSYS,    SIGXCPU, SIGPIPE, SIGALRM, SIGUSR1,
+                                 SIGUSR2, SIGVTALRM, SIGPROF, SIGXFSZ};
+constexpr std::size_t kTakenOverCount = 9;  // SIGQUIT to SIGXCPU
+constexpr std::size_t kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
 volatile std::sig_atomic_t g_stop_signal = 0;
 volatile std::sig_atomic_t g_winch = 0;
 
 std::atomic<bool> g_active{false};
 SCREEN* g_screen = nullptr;
-struct sigaction g_previous[4];   // SIGINT, SIGTERM, SIGHUP, SIGWINCH before the terminal started
-struct sigaction g_curses_winch;  // the resize handler curses installed, called from ours
+struct sigaction g_previous[4];  // SIGINT, SIGTERM, SIGHUP, SIGWINCH before the terminal started
+struct sigaction g_previous_fatal[kFatalCount];
+bool g_fatal_installed[kFatalCount] = {};
+
+// What a fatal signal's handler writes and sets to give the terminal back, prepared at start:
+// the bytes that end the program's modes, and the terminal settings from before.
+char g_restore_bytes[512];
+std::size_t g_restore_length = 0;
+termios g_shell_settings{};
+bool g_have_shell_settings = false;
+// A stack for the handlers, so that they run even when the program's stack has overflowed.
+alignas(16) char g_signal_stack[64 * 1024];
 
 void on_stop_signal(int) {
     g_stop_signal = 1;
 }
 
-void on_winch(int sig, siginfo_t* info, void* context) {
+void on_winch(int) {
     g_winch = 1;
-    if (g_curses_winch.sa_flags & SA_SIGINFO) {
-        if (g_curses_winch.sa_sigaction != nullptr) g_curses_winch.sa_sigaction(sig, info, context);
-    } else if (g_curses_winch.sa_handler != SIG_DFL && g_curses_winch.sa_handler != SIG_IGN) {
-        g_curses_winch.sa_handler(sig);
-    }
 }
 
 int signal_slot(int sig) {
@@ -67,14 +83,96 @@ int signal_slot(int sig) {
     }
 }
 
+std::size_t fatal_slot(int sig) {
+    for (std::size_t i = 0; i < kFatalCount; ++i) {
+        if (kFatalSignals[i] == sig) return i;
+    }
+    return 0;
+}
+
+// Async-signal-safe: write, tcsetattr, sigaction, raise and the handler of before only.
+void on_fatal_signal(int sig, siginfo_t* info, void* context) {
+    const int saved_errno = errno;
+    if (g_active.load()) {
+        std::size_t done = 0;
+        while (done < g_restore_length) {
+            const ssize_t n = write(STDOUT_FILENO, g_restore_bytes + done, g_restore_length - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (g_have_shell_settings) tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_settings);
+    }
+    // The signal then takes the course it would have taken without the terminal: the handler
+    // that was there before (a sanitizer's report, say), or the default action, which the
+    // signal raised here (held until this handler returns) then meets.
+    const struct sigaction& previous = g_previous_fatal[fatal_slot(sig)];
+    sigaction(sig, &previous, nullptr);
+    errno = saved_errno;
+    if (previous.sa_flags & SA_SIGINFO) {
+        if (previous.sa_sigaction != nullptr) {
+            previous.sa_sigaction(sig, info, context);
+            return;
+        }
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(sig);
+        return;
+    }
+    raise(sig);
+}
+
 void save_signal_actions() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) {
         sigaction(sig, nullptr, &g_previous[signal_slot(sig)]);
     }
 }
 
-// Installed after curses started, replacing the handlers curses put in for SIGINT and SIGTERM
-// (they end the program on the spot). No SA_RESTART: a signal must end a wait for input.
+void append_restore(const char* capability) {
+    const char* bytes = tigetstr(capability);
+    if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) return;
+    const std::size_t n = std::strlen(bytes);
+    if (g_restore_length + n > sizeof g_restore_bytes) return;
+    std::memcpy(g_restore_bytes + g_restore_length, bytes, n);
+    g_restore_length += n;
+}
+
+// The bytes that undo what the program set on the terminal: CAN first, which ends any sequence
+// the program was in the middle of writing, then attributes off, keypad back to normal, the
+// cursor shown and the normal screen back.
+void prepare_restore_bytes() {
+    g_restore_length = 0;
+    g_restore_bytes[g_restore_length++] = '\x18';
+    for (const char* capability : {"sgr0", "rmkx", "cnorm", "rmcup"})
+        append_restore(capability);
+}
+
+void install_fatal_handlers() {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        stack_t stack{};
+        stack.ss_sp = g_signal_stack;
+        stack.ss_size = sizeof g_signal_stack;
+        sigaltstack(&stack, nullptr);
+    }
+    struct sigaction fatal {};
+    fatal.sa_sigaction = on_fatal_signal;
+    sigemptyset(&fatal.sa_mask);
+    fatal.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    for (std::size_t i = 0; i < kFatalCount; ++i) {
+        g_fatal_installed[i] = false;
+        if (sigaction(kFatalSignals[i], nullptr, &g_previous_fatal[i]) != 0) continue;
+        // A signal that was ignored stays ignored.
+        const struct sigaction& previous = g_previous_fatal[i];
+        const bool by_default = !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_DFL;
+        const bool ignored = !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN;
+        if (ignored || (i >= kTakenOverCount && !by_default)) continue;
+        g_fatal_installed[i] = sigaction(kFatalSignals[i], &fatal, nullptr) == 0;
+    }
+}
+
+// Installed after curses started, replacing the handlers curses put in (for SIGINT and SIGTERM
+// they end the program on the spot). No SA_RESTART: a signal must end a wait for input. A
+// resize is taken by the program itself (it reads the new size and tells curses).
 void install_signal_handlers() {
     struct sigaction stop {};
     stop.sa_handler = on_stop_signal;
@@ -83,47 +181,62 @@ void install_signal_handlers() {
     for (int sig : kStopSignals)
         sigaction(sig, &stop, nullptr);
 
-    sigaction(SIGWINCH, nullptr, &g_curses_winch);
     struct sigaction winch {};
-    winch.sa_sigaction = on_winch;
+    winch.sa_handler = on_winch;
     sigemptyset(&winch.sa_mask);
-    winch.sa_flags = SA_SIGINFO;
+    winch.sa_flags = 0;
     sigaction(SIGWINCH, &winch, nullptr);
+    install_fatal_handlers();
 }
 
 void restore_signal_actions() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) {
         sigaction(sig, &g_previous[signal_slot(sig)], nullptr);
     }
+    for (std::size_t i = 0; i < kFatalCount; ++i) {
+        if (g_fatal_installed[i]) sigaction(kFatalSignals[i], &g_previous_fatal[i], nullptr);
+        g_fatal_installed[i] = false;
+    }
 }
 
-// Escape sequences that terminals send for the keys the program uses, bound where the terminal
-// description does not have them. Under TERM=xterm-256color inside tmux, for one, Home and End
-// arrive as ESC [ 1 ~ and ESC [ 4 ~, which the description does not list.
-void define_fallback_keys() {
-    struct Binding {
-        const char* sequence;
-        int key;
+// The terminal description's own sequences for the keys the program knows, for the decoder to
+// look up before the terminal grammar.
+std::vector<KeyDecoder::Binding> terminal_bindings() {
+    struct Capability {
+        const char* name;
+        Key key;
     };
-    static const Binding kBindings[] = {
-        {"\033[1~", KEY_HOME},   {"\033[7~", KEY_HOME},   {"\033[H", KEY_HOME},
-        {"\033OH", KEY_HOME},    {"\033[4~", KEY_END},    {"\033[8~", KEY_END},
-        {"\033[F", KEY_END},     {"\033OF", KEY_END},     {"\033[2~", KEY_IC},
-        {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
-        {"\033[A", KEY_UP},      {"\033OA", KEY_UP},      {"\033[B", KEY_DOWN},
-        {"\033OB", KEY_DOWN},    {"\033[C", KEY_RIGHT},   {"\033OC", KEY_RIGHT},
-        {"\033[D", KEY_LEFT},    {"\033OD", KEY_LEFT},    {"\033OP", KEY_F(1)},
-        {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
-        {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},
-        {"\033[14~", KEY_F(4)},  {"\033[[A", KEY_F(1)},   {"\033[[B", KEY_F(2)},
-        {"\033[[C", KEY_F(3)},   {"\033[[D", KEY_F(4)},   {"\033[[E", KEY_F(5)},
-        {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},
-        {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},  {"\033[21~", KEY_F(10)},
-        {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)}, {"\033OM", KEY_ENTER},
+    static const Capability kCapabilities[] = {
+        {"kcuu1", Key::extended(scan::kUp)},    {"kcud1", Key::extended(scan::kDown)},
+        {"kcub1", Key::extended(scan::kLeft)},  {"kcuf1", Key::extended(scan::kRight)},
+        {"khome", Key::extended(scan::kHome)},  {"kend", Key::extended(scan::kEnd)},
+        {"kpp", Key::extended(scan::kPgUp)},    {"knp", Key::extended(scan::kPgDn)},
+        {"kich1", Key::extended(scan::kIns)},   {"kdch1", Key::extended(scan::kDel)},
+        {"kf11", Key::extended(scan::kF11)},    {"kf12", Key::extended(scan::kF12)},
+        {"kent", Key::character(kEnter)},       {"kf1", Key::extended(scan::kF1)},
+        {"kf2", Key::extended(scan::kF1 + 1)},  {"kf3", Key::extended(scan::kF1 + 2)},
+        {"kf4", Key::extended(scan::kF1 + 3)},  {"kf5", Key::extended(scan::kF1 + 4)},
+        {"kf6", Key::extended(scan::kF1 + 5)},  {"kf7", Key::extended(scan::kF1 + 6)},
+        {"kf8", Key::extended(scan::kF1 + 7)},  {"kf9", Key::extended(scan::kF1 + 8)},
+        {"kf10", Key::extended(scan::kF1 + 9)},
     };
-    for (const Binding& b : kBindings) {
-        if (key_defined(b.sequence) == 0) define_key(b.sequence, b.key);
+    std::vector<KeyDecoder::Binding> bindings;
+    for (const Capability& c : kCapabilities) {
+        const char* sequence = tigetstr(c.name);
+        if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
+        bindings.push_back({sequence, c.key});
     }
+    return bindings;
+}
+
+// What each byte 128-255 is in an eight-bit locale.
+std::array<char32_t, 128> locale_high_bytes() {
+    std::array<char32_t, 128> high{};
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const wint_t wide = std::btowc(b);
+        if (wide != WEOF) high[static_cast<std::size_t>(b - 0x80)] = static_cast<char32_t>(wide);
+    }
+    return high;
 }
 
 // PC colour numbers (IBM order: blue is 1, red is 4) as curses colours (ANSI order).
@@ -192,72 +305,6 @@ std::vector<std::string> wrap_words(std::string_view text, int width) {
     return lines;
 }
 
-// What one read from curses gave.
-struct Input {
-    enum Kind { kNothing, kChar, kKey, kFailed } kind = kNothing;
-    wint_t value = 0;
-};
-
-Input read_input(int timeout_ms) {
-    wtimeout(stdscr, timeout_ms);
-    wint_t value = 0;
-    errno = 0;
-    const int rc = wget_wch(stdscr, &value);
-    if (rc == OK) return {Input::kChar, value};
-    if (rc == KEY_CODE_YES) return {Input::kKey, value};
-    return {errno == EIO ? Input::kFailed : Input::kNothing, 0};
-}
-
-void push_back(const Input& in) {
-    if (in.kind == Input::kChar) unget_wch(static_cast<wchar_t>(in.value));
-    if (in.kind == Input::kKey) ungetch(static_cast<int>(in.value));
-}
-
-std::optional<Key> key_for_curses_key(wint_t key) {
-    switch (key) {
-        case KEY_ENTER:
-            return Key::character(kEnter);
-        case KEY_BACKSPACE:
-            return Key::character(kBackspace);
-        case KEY_LEFT:
-            return Key::extended(scan::kLeft);
-        case KEY_RIGHT:
-            return Key::extended(scan::kRight);
-        case KEY_UP:
-            return Key::extended(scan::kUp);
-        case KEY_DOWN:
-            return Key::extended(scan::kDown);
-        case KEY_HOME:
-        case KEY_A1:
-        case KEY_FIND:
-            return Key::extended(scan::kHome);
-        case KEY_END:
-        case KEY_C1:
-        case KEY_SELECT:
-            return Key::extended(scan::kEnd);
-        case KEY_PPAGE:
-        case KEY_A3:
-            return Key::extended(scan::kPgUp);
-        case KEY_NPAGE:
-        case KEY_C3:
-            return Key::extended(scan::kPgDn);
-        case KEY_IC:
-            return Key::extended(scan::kIns);
-        case KEY_DC:
-            return Key::extended(scan::kDel);
-        case KEY_F(11):
-            return Key::extended(scan::kF11);
-        case KEY_F(12):
-            return Key::extended(scan::kF12);
-        default:
-            break;
-    }
-    if (key >= static_cast<wint_t>(KEY_F(1)) && key <= static_cast<wint_t>(KEY_F(10))) {
-        return Key::extended(static_cast<std::uint8_t>(scan::kF1 + (key - KEY_F(1))));
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 void restore_terminal() {
@@ -286,6 +333,7 @@ TerminalStart start_ncurses_terminal(const Settings& settings) {
     const bool utf8 = locale_is_utf8();
 
     save_signal_actions();
+    g_have_shell_settings = tcgetattr(STDIN_FILENO, &g_shell_settings) == 0;
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         start.error = std::string("scoreloom: the terminal type TERM=") + term +
@@ -305,17 +353,19 @@ TerminalStart start_ncurses_terminal(const Settings& settings) {
     g_screen = screen;
     g_stop_signal = 0;
     g_winch = 0;
+    prepare_restore_bytes();
     g_active.store(true);
+    install_signal_handlers();
 
     raw();
     noecho();
     nonl();
+    // Keypad transmit mode: the keys send what the terminal description lists. The program
+    // reads and decodes the input itself; curses never looks at it.
     keypad(stdscr, TRUE);
-    set_escdelay(kEscDelayMs);
+    typeahead(-1);
     intrflush(stdscr, FALSE);
     scrollok(stdscr, FALSE);
-    define_fallback_keys();
-    install_signal_handlers();
 
     const bool has_colours = has_colors();
     const bool mono = decide_monochrome(settings, has_colours);
@@ -333,13 +383,17 @@ TerminalStart start_ncurses_terminal(const Settings& settings) {
             init_colour_pairs(colours, pair_zero_is_default);
         }
     }
-    start.terminal.reset(new NcursesTerminal(utf8, mono, colours, pair_zero_is_default));
+    KeyDecoder decoder(utf8, utf8 ? std::array<char32_t, 128>{} : locale_high_bytes(),
+                       terminal_bindings());
+    start.terminal.reset(
+        new NcursesTerminal(std::move(decoder), utf8, mono, colours, pair_zero_is_default));
     return start;
 }
 
-NcursesTerminal::NcursesTerminal(bool utf8, bool monochrome, Colours colours,
+NcursesTerminal::NcursesTerminal(KeyDecoder decoder, bool utf8, bool monochrome, Colours colours,
                                  bool pair_zero_is_default)
-    : utf8_(utf8),
+    : decoder_(std::move(decoder)),
+      utf8_(utf8),
       monochrome_(monochrome),
       colours_(colours),
       pair_zero_is_default_(pair_zero_is_default) {
@@ -423,7 +477,7 @@ void NcursesTerminal::draw_size_notice() {
     const int cols = getmaxx(stdscr);
     const std::string text = "SCORELOOM needs a terminal of 80 columns by 25 rows; this one is " +
                              std::to_string(cols) + "x" + std::to_string(rows) +
-                             ". Please enlarge it.";
+                             ". Please enlarge it. Ctrl+C ends the program without saving.";
     werase(stdscr);
     wattrset(stdscr, A_NORMAL);
     const std::vector<std::string> lines = wrap_words(text, cols);
@@ -452,7 +506,8 @@ void NcursesTerminal::on_resize() {
 
 Key NcursesTerminal::raise_break() {
     break_ = true;
-    flushinp();
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    decoder_.clear();
     return Key::brk();
 }
 
@@ -465,105 +520,54 @@ void NcursesTerminal::beep() {
     ::beep();
 }
 
-// The rest of an escape sequence curses did not recognise, so it never types characters into
-// a field: ESC [ parameters final, ESC O letter, or ESC with one character (Alt and a key). A
-// control character or a key met on the way is no part of it and is read again afterwards.
-void NcursesTerminal::drop_control_sequence() {
-    const Input first = read_input(kEscDelayMs);
-    if (first.kind != Input::kChar) {
-        push_back(first);
-        return;
+NcursesTerminal::Read NcursesTerminal::read_input(int timeout_ms) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, timeout_ms);
+    if (ready <= 0) return Read::kNothing;  // nothing in time, or a signal came
+    if (input.revents & POLLNVAL) return Read::kGone;
+    char bytes[4096];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) {
+        decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+        return Read::kBytes;
     }
-    if (first.value < 0x20 || first.value == 0x7F) {
-        push_back(first);
-        return;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return Read::kNothing;
     }
-    if (first.value == 'O') {
-        const Input last = read_input(kEscDelayMs);
-        if (last.kind == Input::kKey || (last.kind == Input::kChar && last.value < 0x20)) {
-            push_back(last);
-        }
-        return;
-    }
-    if (first.value != '[') return;
-    for (int taken = 0; taken < 32; ++taken) {
-        const Input in = read_input(kEscDelayMs);
-        if (in.kind == Input::kNothing || in.kind == Input::kFailed) return;
-        if (in.kind == Input::kKey || in.value < 0x20 || in.value > 0x7E) {
-            push_back(in);
-            return;
-        }
-        // The console's function keys: ESC [ [ letter.
-        if (taken == 0 && in.value == '[') {
-            const Input last = read_input(kEscDelayMs);
-            if (last.kind == Input::kKey || (last.kind == Input::kChar && last.value < 0x20)) {
-                push_back(last);
-            }
-            return;
-        }
-        if (in.value >= 0x40) return;  // the final character
-    }
+    // The end of the input, or EIO: the terminal has gone away.
+    return Read::kGone;
 }
 
-bool NcursesTerminal::escape_stands_alone() {
-    // Curses has already waited the escape delay for a known sequence; whatever follows at once
-    // belongs to one it did not know.
-    const Input next = read_input(0);
-    if (next.kind == Input::kNothing || next.kind == Input::kFailed) return true;
-    push_back(next);
-    drop_control_sequence();
-    return false;
-}
-
-std::optional<Key> NcursesTerminal::key_for_char(char32_t ch) {
-    switch (ch) {
-        case 3:
-            return raise_break();
-        case 10:
-        case 13:
-            return Key::character(kEnter);
-        case 8:
-        case 127:
-            return Key::character(kBackspace);
-        case 27:
-            if (escape_stands_alone()) return Key::character(kEsc);
-            return std::nullopt;
-        case 0:
-            return std::nullopt;
-        default:
-            break;
+void NcursesTerminal::take_resize() {
+    g_winch = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resize_term(size.ws_row, size.ws_col);
     }
-    if (ch < 0x20) return Key::character(static_cast<std::uint8_t>(ch));
-    if (std::optional<std::uint8_t> code = cp437::from_unicode(ch)) return Key::character(*code);
-    return std::nullopt;
+    on_resize();
 }
 
 std::optional<Key> NcursesTerminal::next_key() {
-    took_input_ = false;
     for (;;) {
         if (break_pending()) return Key::brk();
-        g_winch = 0;
-        const Input in = read_input(0);
-        if (in.kind == Input::kNothing) return std::nullopt;
-        if (in.kind == Input::kFailed) {
-            if (++reads_failed_ >= kFailedReadLimit) return raise_break();
-            return std::nullopt;
+        if (g_winch) take_resize();
+        std::optional<Key> key = decoder_.next(false);
+        if (!key) {
+            const Read read = read_input(0);
+            if (read == Read::kGone) return raise_break();
+            if (read == Read::kBytes) continue;
+            if (!decoder_.holds_partial()) return std::nullopt;
+            // The start of a sequence: the rest comes at once, or the first byte stands alone
+            // (Esc) once the escape delay has passed.
+            const Read rest = read_input(kEscDelayMs);
+            if (rest == Read::kGone) return raise_break();
+            if (rest == Read::kBytes) continue;
+            key = decoder_.next(true);
+            if (!key) continue;
         }
-        took_input_ = true;
-        reads_failed_ = 0;
-        std::optional<Key> key;
-        if (in.kind == Input::kKey) {
-            if (in.value == static_cast<wint_t>(KEY_RESIZE)) {
-                on_resize();
-                continue;
-            }
-            key = key_for_curses_key(in.value);
-        } else {
-            key = key_for_char(static_cast<char32_t>(in.value));
-        }
-        if (!key) continue;
+        if (key->is_break) return raise_break();
         // While the terminal is too small only the break counts.
-        if (too_small_ && !key->is_break) continue;
+        if (too_small_) continue;
         return key;
     }
 }
@@ -578,7 +582,8 @@ Key NcursesTerminal::wait_key() {
         if (std::optional<Key> key = next_key()) return *key;
         // Nothing waiting: sleep until input arrives or a signal comes. The signals are held back
         // between the last look at their flags and the wait, which lets them in again at once, so
-        // none is missed.
+        // none is missed. Input that arrives is read by next_key; a terminal that has gone away
+        // reads as its end (or EIO) there.
         sigset_t held, before;
         sigemptyset(&held);
         for (int sig : kStopSignals)
@@ -596,13 +601,6 @@ Key NcursesTerminal::wait_key() {
         }
         sigprocmask(SIG_SETMASK, &before, nullptr);
         if (rc < 0 && wait_errno != EINTR) return raise_break();
-        if (rc > 0) {
-            // Announced input that curses could not read (a terminal that has gone away reads
-            // as ready for ever): after a few of those, the terminal is taken to be gone.
-            const std::optional<Key> key = next_key();
-            if (key) return *key;
-            if (!took_input_ && ++reads_failed_ >= kFailedReadLimit) return raise_break();
-        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/key_decoder.hpp"
 #include "platform/screen.hpp"
 #include "platform/settings.hpp"
 #include "platform/terminal.hpp"
@@ -47,15 +48,18 @@ class NcursesTerminal final : public Terminal {
 
   private:
     friend TerminalStart start_ncurses_terminal(const Settings& settings);
-    NcursesTerminal(bool utf8, bool monochrome, Colours colours, bool pair_zero_is_default);
+    NcursesTerminal(KeyDecoder decoder, bool utf8, bool monochrome, Colours colours,
+                    bool pair_zero_is_default);
 
-    // Takes keys from curses without waiting until one gives a key for the program; nothing when
-    // no more input is waiting. Resizes and keys of no meaning are dealt with on the way.
+    enum class Read { kNothing, kBytes, kGone };
+    // Reads what the terminal has sent into the decoder, waiting up to timeout_ms for it. Gone:
+    // the end of the input or EIO, the terminal has gone away.
+    Read read_input(int timeout_ms);
+    // Takes keys from the decoder, reading without waiting (but for the escape delay inside a
+    // sequence), until one gives a key for the program; nothing when no more input is waiting.
+    // Resizes are dealt with on the way.
     std::optional<Key> next_key();
-    std::optional<Key> key_for_char(char32_t ch);
-    // After an Esc: true when it stands alone; otherwise drops the rest of the sequence.
-    bool escape_stands_alone();
-    void drop_control_sequence();
+    void take_resize();
     Key raise_break();
     void on_resize();
     void draw();
@@ -63,6 +67,7 @@ class NcursesTerminal final : public Terminal {
     void show_cursor(bool shown);
     void put_cell(int row, int col, const Cell& cell);
 
+    KeyDecoder decoder_;
     bool utf8_;
     bool monochrome_;
     Colours colours_;
@@ -76,8 +81,6 @@ class NcursesTerminal final : public Terminal {
     int cursor_state_ = -1;  // as last set with curs_set; -1 before the first time
 
     bool break_ = false;
-    bool took_input_ = false;  // next_key took something from curses
-    int reads_failed_ = 0;     // input reported ready, then nothing could be read
 };
 
 }  // namespace scoreloom::platform

@@ -5,7 +5,8 @@ target_compile_definitions(terminal_e2e_test PRIVATE SCORELOOM_EXE="$<TARGET_FIL
 add_dependencies(terminal_e2e_test scoreloom)
 gtest_discover_tests(terminal_e2e_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
-# The code page 437 table of the terminal backend.
-add_executable(tty_tests ${CMAKE_CURRENT_LIST_DIR}/tty/cp437_test.cpp)
+# The code page 437 table and the key decoder of the terminal backend.
+add_executable(tty_tests ${CMAKE_CURRENT_LIST_DIR}/tty/cp437_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tty/key_decoder_test.cpp)
 target_link_libraries(tty_tests PRIVATE scoreloom_tty GTest::gtest_main)
 gtest_discover_tests(tty_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

@@ -1,11 +1,13 @@
 // The real scoreloom executable run in tmux: its first screens, its exit status, and the terminal
 // it leaves behind.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -154,17 +156,73 @@ class ScoreloomInTmux {
     ScoreloomInTmux(const ScoreloomInTmux&) = delete;
     ScoreloomInTmux& operator=(const ScoreloomInTmux&) = delete;
 
-    bool start() {
+    // Starts scoreloom in a pane of the given size. The shell around it also records the
+    // terminal settings (stty -g) before scoreloom starts and after it ends, and scoreloom's
+    // process id; it dumps no core when a signal ends scoreloom, and the sanitizers leave the
+    // fatal signals to the program and their default actions.
+    bool start(int columns = 80, int rows = 25, const std::string& term = "xterm-256color") {
         if (dir_.empty()) return false;
-        const std::string wrapper = "\"$0\"; echo $? > \"$1\"; exec sleep 600";
+        const std::string wrapper =
+            "ulimit -c 0; stty -g > \"$2\"; "
+            "/bin/sh -c 'echo $$ > \"$1\"; exec \"$0\"' \"$0\" \"$3\"; "
+            "s=$?; stty -g > \"$4\"; echo $s > \"$1\"; exec sleep 600";
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asan_options =
+            std::string(asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
+            "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
         const std::string command =
             "env -u LC_ALL -u LC_CTYPE -u SCORELOOM_DISPLAY -u NO_COLOR -u SCORELOOM_OWNER "
-            "TERM=xterm-256color LANG=C.UTF-8 /bin/sh -c " +
-            quote(wrapper) + " " + quote(SCORELOOM_EXE) + " " + quote(status_file().string());
-        return run(tmux("new-session -d -s scoreloom -x 80 -y 25 -c " + quote(work_dir().string()) +
-                        " " + quote(command)))
+            "TERM=" +
+            term + " LANG=C.UTF-8 ASAN_OPTIONS=" + quote(asan_options) + " /bin/sh -c " +
+            quote(wrapper) + " " + quote(SCORELOOM_EXE) + " " + quote(status_file().string()) +
+            " " + quote(settings_file("before").string()) + " " + quote(pid_file().string()) + " " +
+            quote(settings_file("after").string());
+        return run(tmux("new-session -d -s scoreloom -x " + std::to_string(columns) + " -y " +
+                        std::to_string(rows) + " -c " + quote(work_dir().string()) + " " +
+                        quote(command)))
                    .status == 0;
     }
+
+    // The terminal settings recorded before scoreloom started ("before") or after it ended.
+    std::string settings(const char* when) const {
+        std::ifstream in(settings_file(when));
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }
+
+    // scoreloom's process id, once it has started.
+    std::optional<pid_t> pid() const {
+        for (int i = 0; i < kTries; ++i) {
+            std::ifstream in(pid_file());
+            long pid = 0;
+            std::string rest;
+            if (in >> pid && std::getline(in, rest) && pid > 0) return static_cast<pid_t>(pid);
+            usleep(kPauseMicros);
+        }
+        return std::nullopt;
+    }
+
+    // Sends bytes to scoreloom exactly as given, as a terminal would.
+    void send_bytes(std::string_view bytes) const {
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::string hex;
+        for (char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            hex += ' ';
+            hex += kHex[b >> 4];
+            hex += kHex[b & 15];
+        }
+        run(tmux("send-keys -t " + target() + " -H" + hex));
+    }
+
+    void resize(int columns, int rows) const {
+        run(tmux("resize-window -t " + target() + " -x " + std::to_string(columns) + " -y " +
+                 std::to_string(rows)));
+    }
+
+    // True while scoreloom has not ended.
+    bool running() const { return !fs::exists(status_file()); }
 
     Pane capture() const {
         Pane pane;
@@ -221,6 +279,10 @@ class ScoreloomInTmux {
     }
     fs::path work_dir() const { return fs::path(dir_) / "work"; }
     fs::path status_file() const { return fs::path(dir_) / "exit-status"; }
+    fs::path pid_file() const { return fs::path(dir_) / "pid"; }
+    fs::path settings_file(const char* when) const {
+        return fs::path(dir_) / (std::string("stty-") + when);
+    }
     std::string target() const { return quote("=scoreloom:0.0"); }
 
     std::string dir_;
@@ -266,10 +328,14 @@ void expect_main_menu(const Pane& pane) {
 }
 
 // What the pane shows once scoreloom has given the terminal back: the normal screen again,
-// blank, with the cursor shown.
+// blank, with the cursor shown, the keypad and cursor keys in their normal mode, and the
+// terminal settings as they were before it started.
 void expect_terminal_restored(const ScoreloomInTmux& tmux) {
     EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
     EXPECT_EQ(tmux.format("#{cursor_flag}"), "1");
+    EXPECT_EQ(tmux.format("#{keypad_flag},#{keypad_cursor_flag}"), "0,0");
+    EXPECT_FALSE(tmux.settings("before").empty());
+    EXPECT_EQ(tmux.settings("after"), tmux.settings("before"));
     const Pane pane = tmux.capture();
     EXPECT_FALSE(contains(pane, U"SCORELOOM"));
     EXPECT_FALSE(contains(pane, U"║"));
@@ -310,6 +376,155 @@ TEST_F(TerminalEndToEnd, CtrlCAtTheMainMenuIsTheBreakWithStatus130) {
     ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
     EXPECT_EQ(*status, 130);
     expect_terminal_restored(tmux_);
+}
+
+// The signals whose default action ends the program at once: the terminal is given back
+// first, and the signal then ends scoreloom as it would have without it.
+class FatalSignal : public TerminalEndToEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FatalSignal, LeavesTheTerminalAsItWasAndEndsByTheSignal) {
+    const std::optional<pid_t> pid = tmux_.pid();
+    ASSERT_TRUE(pid.has_value()) << "no process id";
+    ASSERT_EQ(::kill(*pid, GetParam()), 0);
+    const std::optional<int> status = tmux_.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 128 + GetParam());
+    expect_terminal_restored(tmux_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal,
+                         ::testing::Values(SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+                                           SIGPIPE, SIGUSR1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+bool class_menu_shown(const Pane& pane) {
+    return contains(pane, U"CLASS SELECTION MENU") &&
+           shows_text(pane, 9, 31, U"1. CREATE NEW CLASS");
+}
+bool subject_field_shown(const Pane& pane) {
+    return shows_text(pane, 12, 10, U"NAME OF SUBJECT:");
+}
+
+// Keys as the terminal sends them, through the real executable: modified keys are keys, the
+// keypad in application mode gives its digits and Enter, bytes that are not UTF-8 are refused
+// keys, and sequences that name no key leave nothing in a field.
+class TerminalKeys : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TerminalKeys, AsTheTerminalSendsThem) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ScoreloomInTmux tmux;
+    ASSERT_TRUE(tmux.start(80, 25, GetParam()));
+    ASSERT_TRUE(title_shown(tmux.wait_for(title_shown))) << "the title screen did not appear";
+
+    // Shift+F1 is any key.
+    tmux.send_bytes("\x1b[1;2P");
+    ASSERT_TRUE(menu_shown(tmux.wait_for(menu_shown))) << "Shift+F1 did not dismiss the title";
+
+    // Eight bytes that are not UTF-8 are eight refused keys, not the end of the terminal; then
+    // keypad 1 chooses item 1.
+    tmux.send_bytes(std::string(8, '\xff'));
+    tmux.send_bytes("\x1bOq");
+    const Pane classes = tmux.wait_for(class_menu_shown);
+    ASSERT_TRUE(class_menu_shown(classes)) << "keypad 1 did not choose item 1";
+    EXPECT_TRUE(tmux.running());
+
+    tmux.send_keys("1");
+    ASSERT_TRUE(subject_field_shown(tmux.wait_for(subject_field_shown)));
+    // Typed into the subject: A, 0xFF, B, C; then a mouse report of each kind, a window title, a
+    // device control string, a character set choice, a screen test, a control sequence of 40
+    // bytes, Ctrl+Del (which deletes nothing), D, and keypad Enter.
+    tmux.send_bytes(
+        "A\xff"
+        "BC");
+    tmux.send_bytes("\x1b[<0;10;5M\x1b[M !!\x1b]0;title\x07\x1bP1$r0m\x1b\\\x1b(B\x1b#8");
+    tmux.send_bytes("\x1b[" + std::string(38, '1') + "~");
+    tmux.send_bytes("\x1b[3;5~D");
+    const Pane typed = tmux.wait_for([](const Pane& p) { return shows_text(p, 12, 27, U"ABCD"); });
+    EXPECT_TRUE(shows(typed, 12, 27, U"ABCD" + std::u32string(36, U' ')));
+    tmux.send_bytes("\x1bOM");
+    const Pane source = tmux.wait_for(
+        [](const Pane& p) { return shows_text(p, 17, 25, U"1. ENTER STUDENTS FROM KEYBOARD"); });
+    EXPECT_TRUE(shows(source, 17, 25, U"1. ENTER STUDENTS FROM KEYBOARD"))
+        << "keypad Enter did not end the field";
+    EXPECT_TRUE(shows(source, 12, 27, U"ABCD "));
+    EXPECT_TRUE(tmux.running());
+
+    tmux.send_keys("C-c");
+    const std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 130);
+    expect_terminal_restored(tmux);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTerminalTypes, TerminalKeys,
+                         ::testing::Values("xterm-256color", "tmux-256color"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name.erase(name.find('-'), 1);
+                             return name;
+                         });
+
+// The rows of the pane as one text, each row's trailing blanks taken off.
+std::u32string pane_text(const Pane& pane) {
+    std::u32string text;
+    for (const std::u32string& row : pane) {
+        const std::size_t last = row.find_last_not_of(U' ');
+        if (last == std::u32string::npos) continue;
+        if (!text.empty()) text += U' ';
+        text += row.substr(0, last + 1);
+    }
+    return text;
+}
+
+TEST(TerminalSize, ATerminalTooSmallSaysHowToEndTheProgramUntilEnlarged) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ScoreloomInTmux tmux;
+    ASSERT_TRUE(tmux.start(60, 20));
+    const std::u32string notice =
+        U"SCORELOOM needs a terminal of 80 columns by 25 rows; this one is 60x20. Please "
+        U"enlarge it. Ctrl+C ends the program without saving.";
+    const Pane pane = tmux.wait_for(
+        [&](const Pane& p) { return pane_text(p).find(U"saving") != std::u32string::npos; });
+    EXPECT_EQ(pane_text(pane), notice);
+    // Keys other than the break are thrown away; enlarged, the terminal shows the title screen.
+    tmux.send_keys("Space");
+    tmux.resize(80, 25);
+    const Pane title = tmux.wait_for(title_shown);
+    ASSERT_TRUE(title_shown(title)) << "the title screen did not appear after the resize";
+    expect_title_screen(title);
+    tmux.send_keys("C-c");
+    const std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 130);
+}
+
+// The command line: --version and --help print and touch nothing; they need no terminal.
+TEST(CommandLine, VersionIsOneLine) {
+    const Ran ran = run(quote(SCORELOOM_EXE) + " --version </dev/null");
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.output, "scoreloom 0.1.0\n");
+}
+
+TEST(CommandLine, HelpListsTheFirstKeysAndTheSettings) {
+    const Ran ran = run(quote(SCORELOOM_EXE) + " --help </dev/null");
+    EXPECT_EQ(ran.status, 0);
+    for (const char* line : {
+             "Usage: scoreloom [--help | --version]",
+             "  1-9, letters  choose a menu item or an option on a bar",
+             "  Enter         ends a typed field",
+             "  Backspace     deletes the last character typed",
+             "  Ctrl+C        ends the program at once, without saving",
+             "  9             (main menu) quits without saving",
+             "  7             (main menu) saves the loaded class",
+             "  SCORELOOM_OWNER    the owner notice shown on the title screen",
+             "  SCORELOOM_DISPLAY  mono or colour: the kind of display to use",
+         }) {
+        EXPECT_NE(ran.output.find(std::string(line) + "\n"), std::string::npos)
+            << "no line \"" << line << "\" in:\n"
+            << ran.output;
+    }
 }
 
 }  // namespace
