@@ -1,9 +1,9 @@
 // The class directory: the start-up scan with its renumbering, the class list and the changes.
 #include "classes/class_directory.hpp"
 
-#include "classes/class_store.hpp"
-#include "record/class_file.hpp"
-#include "record/class_numbering.hpp"
+#include <stdexcept>
+
+#include "record/class_scan.hpp"
 #include "shell/app.hpp"
 #include "shell/kit.hpp"
 #include "shell/recovery.hpp"
@@ -34,23 +34,55 @@ void ClassDirectory::empty() {
     count = 0;
 }
 
+namespace {
+
+// The disk as the start-up scan sees it: every step runs through the gateway under the handler
+// armed for the scan, which goes on after a class file that is not there; to the scan that is a
+// probe failing with 53.
+class ScanThroughGateway final : public platform::Disk {
+  public:
+    explicit ScanThroughGateway(shell::App& app) : app_(app) {}
+
+    void probe(const std::string& name) override {
+        if (!app_.files.probe(Place::kDirectoryOpen, name)) {
+            throw platform::DiskFailure(platform::code::kFileNotFound, platform::DiskOp::kProbe,
+                                        name);
+        }
+    }
+    void open_read(const std::string& name) override { app_.files.open_read(Place::kOther, name); }
+    std::string read_line() override {
+        std::string line;
+        app_.files.read(Place::kOther, [&](std::string_view l) { line = l; });
+        return line;
+    }
+    void create(const std::string& name, bool exclusive) override {
+        app_.files.create(Place::kOther, name, exclusive);
+    }
+    void write(std::string_view bytes) override { app_.files.write(Place::kOther, bytes); }
+    void close() override { app_.files.close(Place::kOther); }
+    void discard() override { app_.files.disk().discard(); }
+    void rename(const std::string& from, const std::string& to) override {
+        app_.files.rename(Place::kOther, from, to);
+    }
+    void remove(const std::string& name) override { app_.files.remove(Place::kOther, name); }
+    void remove_class_files() override { app_.files.remove_class_files(Place::kOther); }
+    void remove_leftovers() override { app_.files.remove_leftovers(); }
+    std::string read_file(const std::string&) override {
+        throw std::logic_error("the class file scan reads no whole file");
+    }
+
+  private:
+    shell::App& app_;
+};
+
+}  // namespace
+
 void scan_class_files(shell::App& app) {
     shell::arm(app, shell::Handler::kDirectoryBuild);
     app.directory.empty();
     app.record.subject.clear();
-    ClassNumbering numbering;
-    for (int k = 1; k <= kLastScannedFile; ++k) {
-        const std::string name = class_file_name(k);
-        if (!app.files.probe(Place::kDirectoryOpen, name)) continue;
-        const int slot = numbering.take();
-        if (slot == 0) continue;
-        const std::string slot_name = class_file_name(slot);
-        if (k != slot) app.files.rename(Place::kOther, name, slot_name);
-        app.files.open_read(Place::kOther, slot_name);
-        GatewayLines lines(app, Place::kOther);
-        app.directory.add(read_listed_subject(lines));
-        app.files.close(Place::kOther);
-    }
+    ScanThroughGateway disk(app);
+    renumber_class_files(disk, [&](const std::string& subject) { app.directory.add(subject); });
     app.record.subject.clear();
 }
 

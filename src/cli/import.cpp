@@ -21,18 +21,13 @@
 #include <string_view>
 #include <vector>
 
-#include "classes/class_directory.hpp"
-#include "platform/console.hpp"
 #include "platform/cp437.hpp"
 #include "platform/disk.hpp"
 #include "platform/folder_lock.hpp"
-#include "platform/settings.hpp"
-#include "platform/terminal.hpp"
 #include "record/class_file.hpp"
+#include "record/class_reader.hpp"
 #include "record/class_record.hpp"
-#include "shell/app.hpp"
-#include "shell/gateway.hpp"
-#include "shell/recovery.hpp"
+#include "record/class_scan.hpp"
 
 namespace scoreloom::cli {
 
@@ -532,17 +527,6 @@ Options parse_options(const std::vector<std::string>& args) {
 
 // ---- The folder ---------------------------------------------------------------------------
 
-// Nothing is shown and no key is read: the recovery of the command is its message on err.
-class NoTerminal final : public platform::Terminal {
-  public:
-    void present(const platform::Screen&) override {}
-    platform::Key wait_key() override { return platform::Key::brk(); }
-    std::optional<platform::Key> poll_key() override { return std::nullopt; }
-    void beep() override {}
-    bool break_pending() override { return false; }
-    bool monochrome() const override { return false; }
-};
-
 // The folder as the scan sees it, with its renames kept in memory only: the class list that the
 // next start-up shows, found without changing a file.
 class LookingDisk final : public platform::Disk {
@@ -594,38 +578,38 @@ class LookingDisk final : public platform::Disk {
     std::set<std::string> gone_;                // names renamed away
 };
 
-// The shared state the scan and the gateway work on, with no screen behind it.
-struct Folder {
-    explicit Folder(platform::Disk& disk) : app(console, disk, settings) {}
-    NoTerminal terminal;
-    platform::Console console{terminal};
-    platform::Settings settings;
-    shell::App app;
-};
+// A failure of the disk in words, with the file it concerns; the scan reads only the first
+// line of each file.
+std::string in_words(const platform::DiskFailure& f) {
+    return classes::failure_in_words(f, f.name, f.op == platform::DiskOp::kReadLine ? 1 : 0);
+}
 
-// The class list as start-up builds it, renumbering the class files on this disk.
-classes::ClassDirectory scan(Folder& folder) {
+// The subjects of the class list as start-up builds it, in slot order, renumbering the class
+// files on this disk.
+std::vector<std::string> scan(platform::Disk& disk) {
+    std::vector<std::string> subjects;
     try {
-        classes::scan_class_files(folder.app);
-    } catch (const shell::FatalError& fatal) {
-        throw Refusal{"", "the class files on file cannot be listed (" +
-                              shell::fatal_report(fatal.failure) + ")"};
+        classes::renumber_class_files(
+            disk, [&](const std::string& subject) { subjects.push_back(subject); });
+    } catch (const platform::DiskFailure& f) {
+        disk.discard();
+        throw Refusal{"", "the class files on file cannot be listed (" + in_words(f) + ")"};
     }
-    return folder.app.directory;
+    return subjects;
 }
 
 std::string without_trailing_blanks(std::string_view s) {
     return std::string(s.substr(0, s.find_last_not_of(' ') + 1));
 }
 
-void check_room(const classes::ClassDirectory& directory, const std::string& subject) {
-    if (directory.count >= classes::kMaxClasses) {
+void check_room(const std::vector<std::string>& subjects, const std::string& subject) {
+    if (subjects.size() >= static_cast<std::size_t>(classes::kMaxClasses)) {
         throw Refusal{"", "17 classes are on file already, the most a folder holds"};
     }
     // The class list would show two classes alike.
-    for (int s = 1; s <= directory.count; ++s) {
-        if (without_trailing_blanks(directory.entry(s)) == without_trailing_blanks(subject)) {
-            throw Refusal{"", "class " + std::to_string(s) + " on file has the subject " +
+    for (std::size_t s = 0; s < subjects.size(); ++s) {
+        if (without_trailing_blanks(subjects[s]) == without_trailing_blanks(subject)) {
+            throw Refusal{"", "class " + std::to_string(s + 1) + " on file has the subject " +
                                   quoted(shown(subject)) + " already"};
         }
     }
@@ -635,30 +619,28 @@ std::string students(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " student" : " students");
 }
 
-// Creates the file of the next slot exclusively, written whole through a temporary file.
-void write_class(Folder& folder, const std::string& subject,
+// Creates the file of the slot exclusively, written whole through a temporary file.
+void write_class(platform::Disk& disk, int slot, const std::string& subject,
                  const std::vector<std::string>& names) {
-    classes::ClassRecord& r = folder.app.record;
+    classes::ClassRecord r;
     classes::clear_class(r);
     r.subject = subject;
     r.student_count = static_cast<int>(names.size());
     for (std::size_t j = 0; j < names.size(); ++j)
         r.roster[j] = names[j];
-    const std::string name = classes::class_file_name(folder.app.directory.count + 1);
-    shell::arm(folder.app, shell::Handler::kNone);
-    using shell::Place;
+    const std::string name = classes::class_file_name(slot);
     try {
-        folder.app.files.create(Place::kNewClassFile, name, true);
-        folder.app.files.write(Place::kNewClassFile, classes::format_new_class(r));
-        folder.app.files.close(Place::kNewClassFile);
-    } catch (const shell::FatalError& fatal) {
+        disk.create(name, true);
+        disk.write(classes::format_new_class(r));
+        disk.close();
+    } catch (const platform::DiskFailure& f) {
         // A file being written that failed replaces nothing and leaves nothing behind.
-        folder.app.files.disk().discard();
-        if (fatal.failure.code == platform::code::kFileExists) {
+        disk.discard();
+        if (f.code == platform::code::kFileExists) {
             throw Refusal{"", name + " is in the folder already; it was left as it is"};
         }
-        throw Refusal{"", "the class could not be written (" + shell::fatal_report(fatal.failure) +
-                              "); no class file was made"};
+        throw Refusal{
+            "", "the class could not be written (" + in_words(f) + "); no class file was made"};
     }
 }
 
@@ -737,10 +719,9 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
         }
 
         LookingDisk looking(disk);
-        Folder seen(looking);
-        const classes::ClassDirectory directory = scan(seen);
-        check_room(directory, subject);
-        const std::string file_name = classes::class_file_name(directory.count + 1);
+        const std::vector<std::string> listed = scan(looking);
+        check_room(listed, subject);
+        const std::string file_name = classes::class_file_name(static_cast<int>(listed.size()) + 1);
 
         if (o.dry_run) {
             out << file_name << " would hold " << shown(subject) << ", " << students(names.size())
@@ -753,11 +734,12 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
 
         // The same scan for real: it renumbers the class files as the next start-up would.
         const InterruptsHeld held;
-        Folder real(disk);
-        check_room(scan(real), subject);
-        write_class(real, subject, names);
-        out << "Wrote " << classes::class_file_name(real.app.directory.count + 1) << ": "
-            << shown(subject) << ", " << students(names.size()) << std::endl;
+        const std::vector<std::string> on_file = scan(disk);
+        check_room(on_file, subject);
+        const int slot = static_cast<int>(on_file.size()) + 1;
+        write_class(disk, slot, subject, names);
+        out << "Wrote " << classes::class_file_name(slot) << ": " << shown(subject) << ", "
+            << students(names.size()) << std::endl;
         return kDone;
     } catch (const Refusal& r) {
         return refused(err, o.file, r);

@@ -437,16 +437,17 @@ TEST(Import, ReadsANamedFileAndRefusesOneItCannotRead) {
 }
 
 TEST(Import, NeverWritesOverAFileInTheNextSlot) {
-    // A link left where the new class goes: the probe finds nothing behind it, but the class is
-    // never written through it, nor in its place.
+    // A link to nothing left where the new class goes: like the program's own start-up, the scan
+    // refuses it (it is never taken for a free slot), and the class is never written through it,
+    // nor in its place.
     Harness h;
     const fs::path elsewhere = testing::make_temp_dir();
     fs::create_symlink(elsewhere / "target", h.dir() / "CLASS01.DAT");
     const Ran ran = import(h, {"ALGEBRA I", "-"}, "EUCLID\n");
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err,
-              "scoreloom import: CLASS01.DAT is in the folder already; it was left as it "
-              "is\n");
+              "scoreloom import: the class files on file cannot be listed (CLASS01.DAT: looking "
+              "for it: it is not a plain file (a folder, a FIFO, a device or a broken link))\n");
     EXPECT_TRUE(fs::is_symlink(h.dir() / "CLASS01.DAT"));
     EXPECT_FALSE(fs::exists(elsewhere / "target"));
     EXPECT_EQ(h.file_names(), std::vector<std::string>{"CLASS01.DAT"});
@@ -494,6 +495,51 @@ TEST(Import, AClassFileThatCannotBeListedStopsIt) {
     EXPECT_EQ(ran.err.rfind("scoreloom import: the class files on file cannot be listed (", 0), 0u)
         << ran.err;
     EXPECT_EQ(h.file_names(), std::vector<std::string>{"CLASS01.DAT"});
+}
+
+TEST(Import, NamesTheFileAndTheFailureInWords) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;  // class files on file, each the example class
+        std::function<void(Harness&)> fault;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"an empty class file",
+         {},
+         [](Harness& h) { h.put_file("CLASS01.DAT", ""); },
+         "the class files on file cannot be listed (CLASS01.DAT: the file is empty)"},
+        {"a class file that cannot be looked at",
+         {"CLASS01.DAT"},
+         [](Harness& h) {
+             h.faults().fail(DiskOp::kProbe, 1, code::kDriveNotReady, "CLASS01.DAT");
+         },
+         "the class files on file cannot be listed (CLASS01.DAT: looking for it: input/output "
+         "error)"},
+        {"a gap that cannot be closed",
+         {"CLASS02.DAT"},
+         [](Harness& h) { h.faults().fail(DiskOp::kRename, 1, code::kPermissionDenied); },
+         "the class files on file cannot be listed (CLASS02.DAT: renaming it: access denied, or "
+         "the disk is write-protected)"},
+        {"a full disk",
+         {"CLASS01.DAT"},
+         [](Harness& h) { h.faults().set_space_left(0); },
+         "the class could not be written (CLASS02.DAT: writing it: the disk is full); no class "
+         "file was made"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        for (const std::string& file : c.files)
+            h.put_file(file, testing::example_class_file());
+        c.fault(h);
+        const std::vector<std::string> before = h.file_names();
+        const Ran ran = import(h, {"BIOLOGY", "-"}, "EUCLID\n");
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err, "scoreloom import: " + c.err + "\n");
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(h.file_names(), before);
+    }
 }
 
 TEST(Import, RefusedWhileTheFolderIsLocked) {
