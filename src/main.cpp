@@ -8,6 +8,7 @@
 
 #include "platform/disk.hpp"
 #include "platform/ncurses_terminal.hpp"
+#include "platform/printer.hpp"
 #include "platform/settings.hpp"
 #include "shell/program.hpp"
 
@@ -41,7 +42,9 @@ std::string about_text() {
            "  SCORELOOM_OWNER    the owner notice shown on the title screen\n"
            "  SCORELOOM_DISPLAY  mono or colour: the kind of display to use\n"
            "  NO_COLOR           when set and not empty, a monochrome display\n"
-           "                     (SCORELOOM_DISPLAY, when given, wins over it)\n";
+           "                     (SCORELOOM_DISPLAY, when given, wins over it)\n"
+           "  SCORELOOM_PRINTER  where reports print: a file, appended to (PRINTER.TXT\n"
+           "                     by default), or |command, e.g. |lp\n";
 }
 
 [[noreturn]] void on_terminate() {
@@ -61,7 +64,10 @@ int run() {
         return kExitFatal;
     }
     std::unique_ptr<scoreloom::platform::Disk> disk = scoreloom::platform::make_posix_disk(".");
-    const Outcome outcome = scoreloom::shell::run_program(*start.terminal, *disk, settings);
+    std::unique_ptr<scoreloom::platform::Printer> printer =
+        scoreloom::platform::make_printer(settings.printer);
+    const Outcome outcome =
+        scoreloom::shell::run_program(*start.terminal, *disk, *printer, settings);
     start.terminal.reset();  // gives the terminal back before anything is printed
     switch (outcome.kind) {
         case Outcome::Kind::kQuit:

@@ -14,6 +14,9 @@ struct Settings {
     DisplayChoice display = DisplayChoice::kAuto;
     // NO_COLOR set to a non-empty value asks for a monochrome display.
     bool no_color = false;
+    // SCORELOOM_PRINTER: where the reports print, a file appended to or "|" and a command that
+    // receives each report on its standard input.
+    std::string printer = "PRINTER.TXT";
 };
 
 // Reads the settings from the process environment.

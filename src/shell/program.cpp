@@ -12,6 +12,9 @@
 #include "examine/subject_list.hpp"
 #include "grading/assignment_entry.hpp"
 #include "grading/grade_entry.hpp"
+#include "reports/class_reports.hpp"
+#include "reports/grade_report.hpp"
+#include "reports/report_menu.hpp"
 #include "shell/app.hpp"
 #include "shell/main_menu.hpp"
 #include "shell/startup.hpp"
@@ -58,6 +61,8 @@ const char* dest_name(Dest d) {
             return "roster report";
         case Dest::kStudentGradeReport:
             return "student grade report";
+        case Dest::kPrintOptions:
+            return "print options";
         case Dest::kSummaryAverages:
             return "summary averages";
         case Dest::kGradeSheet:
@@ -108,12 +113,19 @@ Dest dispatch(App& app, Dest d) {
             return examine::grade_sheet(app);
         case Dest::kAssignmentList:
             return examine::assignment_list(app);
-        // Operations still to come lead straight back to the main menu.
-        case Dest::kStudentGradeReport:
-        case Dest::kClassGradeReport:
-        case Dest::kSummaryReport:
-        case Dest::kRosterReport:
         case Dest::kReportMenu:
+            return reports::report_menu(app);
+        case Dest::kPrintOptions:
+            return reports::options_screen(app);
+        case Dest::kClassGradeReport:
+            return reports::class_grade_report(app);
+        case Dest::kStudentGradeReport:
+            return reports::student_grade_report(app);
+        case Dest::kSummaryReport:
+            return reports::summary_report(app);
+        case Dest::kRosterReport:
+            return reports::roster_report(app);
+        // Operations still to come lead straight back to the main menu.
         case Dest::kFileMaintenance:
         case Dest::kBackup:
             return Dest::kMainMenu;
@@ -132,10 +144,10 @@ void clear_for_exit(platform::Console& console) {
 
 }  // namespace
 
-Outcome run_program(platform::Terminal& terminal, platform::Disk& disk,
+Outcome run_program(platform::Terminal& terminal, platform::Disk& disk, platform::Printer& printer,
                     const platform::Settings& settings) {
     platform::Console console(terminal);
-    App app(console, disk, settings);
+    App app(console, disk, printer, settings);
     return run_program(app);
 }
 
@@ -158,10 +170,12 @@ Outcome run_program(App& app, const std::function<void(App&)>& after_startup) {
         return Outcome{Outcome::Kind::kQuit, {}};
     } catch (const platform::BreakExit&) {
         disk.discard();
+        app.files.drop_print();
         clear_for_exit(console);
         return Outcome{Outcome::Kind::kBreak, {}};
     } catch (const FatalError& fatal) {
         disk.discard();
+        app.files.drop_print();
         clear_for_exit(console);
         return Outcome{Outcome::Kind::kFatal, fatal_report(fatal.failure)};
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/disk.hpp"
+#include "platform/printer.hpp"
 #include "platform/settings.hpp"
 #include "platform/terminal.hpp"
 
@@ -24,7 +25,7 @@ struct Outcome {
 struct App;
 
 // Runs the program until it ends. The screen is cleared at the end in every case.
-Outcome run_program(platform::Terminal& terminal, platform::Disk& disk,
+Outcome run_program(platform::Terminal& terminal, platform::Disk& disk, platform::Printer& printer,
                     const platform::Settings& settings);
 
 // The same on shared state made by the caller, from start-up; after_startup, if given, is called

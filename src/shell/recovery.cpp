@@ -33,7 +33,7 @@ std::string fatal_report(const Failure& f) {
         case Place::kOther:
             break;
     }
-    std::string what = platform::disk_op_name(f.op);
+    std::string what = f.printer ? "printing" : platform::disk_op_name(f.op);
     if (!f.name.empty()) what += " " + f.name;
     return "scoreloom: fatal error " + std::to_string(f.code) + " " + what + place;
 }
