@@ -76,6 +76,29 @@ int write_all(int fd, std::string_view bytes) {
     return 0;
 }
 
+// SIGPIPE is ignored while the printer exists, so that a command that goes away shows as a
+// failed write (EPIPE), never as the end of the program.
+class IgnoredSigpipe {
+  public:
+    IgnoredSigpipe() {
+        if (users_++ > 0) return;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, &was_);
+    }
+    ~IgnoredSigpipe() {
+        if (--users_ == 0) ::sigaction(SIGPIPE, &was_, nullptr);
+    }
+    IgnoredSigpipe(const IgnoredSigpipe&) = delete;
+    IgnoredSigpipe& operator=(const IgnoredSigpipe&) = delete;
+
+  private:
+    // One program, one thread: the printers in being share the one setting.
+    static inline int users_ = 0;
+    static inline struct sigaction was_ {};
+};
+
 class FilePrinter final : public Printer {
   public:
     explicit FilePrinter(std::string path) : path_(std::move(path)) {}
@@ -152,30 +175,13 @@ class FilePrinter final : public Printer {
         throw PrinterFailure(write_code(err));
     }
 
+    IgnoredSigpipe sigpipe_;  // the file may be a FIFO whose reader goes away
     std::string path_;
     int fd_ = -1;
     bool regular_ = false;
     off_t job_start_ = 0;
     std::string job_;      // what the job has taken so far
     bool resend_ = false;  // the whole job is to be sent again
-};
-
-// SIGPIPE is ignored while the printer exists, so that a command that goes away shows as a
-// failed write (EPIPE), never as the end of the program.
-class IgnoredSigpipe {
-  public:
-    IgnoredSigpipe() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGPIPE, &ignore, &was_);
-    }
-    ~IgnoredSigpipe() { ::sigaction(SIGPIPE, &was_, nullptr); }
-    IgnoredSigpipe(const IgnoredSigpipe&) = delete;
-    IgnoredSigpipe& operator=(const IgnoredSigpipe&) = delete;
-
-  private:
-    struct sigaction was_ {};
 };
 
 class PipePrinter final : public Printer {
