@@ -66,8 +66,11 @@ int run() {
     std::unique_ptr<scoreloom::platform::Disk> disk = scoreloom::platform::make_posix_disk(".");
     std::unique_ptr<scoreloom::platform::Printer> printer =
         scoreloom::platform::make_printer(settings.printer);
+    scoreloom::platform::Terminal& terminal = *start.terminal;
+    printer->set_stop_check([&terminal] { return terminal.break_pending(); });
     const Outcome outcome =
         scoreloom::shell::run_program(*start.terminal, *disk, *printer, settings);
+    printer.reset();         // before the terminal its stop check asks
     start.terminal.reset();  // gives the terminal back before anything is printed
     switch (outcome.kind) {
         case Outcome::Kind::kQuit:

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/console.hpp"
+
 extern char** environ;
 
 namespace scoreloom::platform {
@@ -63,15 +65,18 @@ int write_code(int err) {
     }
 }
 
-// Writes all of the bytes; returns 0, or the errno of the write that failed.
-int write_all(int fd, std::string_view bytes) {
+// Writes all of the bytes; returns 0, or the errno of the write that failed (EINTR when a
+// signal came and the printer is asked to stop).
+int write_all(const Printer& printer, int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR && !printer.stop_requested()) continue;
             return errno;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
+        // A signal that comes after part of the bytes went ends the write short.
+        if (!bytes.empty() && printer.stop_requested()) return EINTR;
     }
     return 0;
 }
@@ -107,7 +112,7 @@ class FilePrinter final : public Printer {
     void send(std::string_view bytes) override {
         open_job();
         const off_t start = regular_ ? ::lseek(fd_, 0, SEEK_END) : 0;
-        const int err = write_all(fd_, bytes);
+        const int err = write_all(*this, fd_, bytes);
         if (err != 0) fail(err, start);
         job_.append(bytes);
     }
@@ -120,7 +125,7 @@ class FilePrinter final : public Printer {
         if (fd_ < 0) {
             // The job was not taken when it ended: it goes again, whole.
             open_job();
-            const int err = write_all(fd_, job_);
+            const int err = write_all(*this, fd_, job_);
             if (err != 0) fail(err, job_start_);
         }
         if (regular_ && ::fsync(fd_) != 0) {
@@ -172,6 +177,7 @@ class FilePrinter final : public Printer {
         }
         ::close(fd_);
         fd_ = -1;
+        if (err == EINTR) throw BreakExit{};
         throw PrinterFailure(write_code(err));
     }
 
@@ -191,9 +197,10 @@ class PipePrinter final : public Printer {
 
     void send(std::string_view bytes) override {
         if (fd_ < 0) start_job();
-        const int err = write_all(fd_, bytes);
+        const int err = write_all(*this, fd_, bytes);
         if (err != 0) {
             stop_command();
+            if (err == EINTR) throw BreakExit{};
             throw PrinterFailure(write_code(err));
         }
         job_.append(bytes);
@@ -264,9 +271,10 @@ class PipePrinter final : public Printer {
         fd_ = fds[1];
         pid_ = pid;
         if (!job_.empty()) {
-            const int werr = write_all(fd_, job_);
+            const int werr = write_all(*this, fd_, job_);
             if (werr != 0) {
                 stop_command();
+                if (werr == EINTR) throw BreakExit{};
                 throw PrinterFailure(write_code(werr));
             }
         }

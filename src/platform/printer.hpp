@@ -1,6 +1,7 @@
 // The printer: a line sink of 80 columns that the reports print to, one job per report.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,11 @@ class Printer {
     // reported and nothing is sent again.
     void drop_report() noexcept;
 
+    // Asked when a signal interrupts a write that waits for the device: true ends the wait with
+    // the break (platform::BreakExit), the operation leaving nothing of itself behind.
+    void set_stop_check(std::function<bool()> check) { stop_check_ = std::move(check); }
+    bool stop_requested() const { return stop_check_ && stop_check_(); }
+
     // The bytes of one print operation, laid out from a column; the column moves on.
     static std::string lay_out(std::string_view text, bool end_line, int& column);
 
@@ -53,6 +59,7 @@ class Printer {
 
   private:
     int column_ = 0;
+    std::function<bool()> stop_check_;
 };
 
 // The printer named by the setting SCORELOOM_PRINTER: a file, appended to (relative names are in

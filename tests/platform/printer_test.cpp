@@ -5,12 +5,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/console.hpp"
 #include "platform/settings.hpp"
 #include "support/harness.hpp"
 
@@ -232,6 +234,24 @@ TEST(PipePrinter, ABrokenPipeIsAFailureNeverTheEndOfTheProgram) {
         EXPECT_EQ(read_file(out), "LINE 1\r\nLINE 2\r\n");
     }
     EXPECT_FALSE(sigpipe_ignored());
+}
+
+// A command that takes nothing holds the write up; a signal that asks the program to stop ends
+// the wait with the break.
+TEST(PipePrinter, ASignalToStopEndsAWriteThatWaits) {
+    struct sigaction on_alarm {
+    }, was{};
+    on_alarm.sa_handler = [](int) {};
+    sigemptyset(&on_alarm.sa_mask);
+    on_alarm.sa_flags = 0;  // no SA_RESTART: the write returns EINTR
+    ::sigaction(SIGALRM, &on_alarm, &was);
+    auto p = make_printer("|exec sleep 5");
+    p->set_stop_check([] { return true; });
+    itimerval soon{{0, 0}, {0, 100'000}};
+    ::setitimer(ITIMER_REAL, &soon, nullptr);
+    EXPECT_THROW(p->print(std::string(1 << 20, 'X')), BreakExit);
+    ::sigaction(SIGALRM, &was, nullptr);
+    p->drop_report();
 }
 
 // From start-up to the end bar, a report through "|cat > FILE" arrives whole.
