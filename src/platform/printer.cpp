@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 
 #include "platform/console.hpp"
 
@@ -81,8 +82,9 @@ int write_all(const Printer& printer, int fd, std::string_view bytes) {
     return 0;
 }
 
-// SIGPIPE is ignored while the printer exists, so that a command that goes away shows as a
-// failed write (EPIPE), never as the end of the program.
+// SIGPIPE is ignored while a job is open, so that a reader that goes away shows as a failed
+// write (EPIPE), never as the end of the program; other children of the program keep the usual
+// disposition.
 class IgnoredSigpipe {
   public:
     IgnoredSigpipe() {
@@ -132,15 +134,13 @@ class FilePrinter final : public Printer {
             resend_ = true;
             fail(errno, job_start_);
         }
-        ::close(fd_);
-        fd_ = -1;
+        close_file();
         resend_ = false;
         job_.clear();
     }
 
     void drop_job() noexcept override {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
+        close_file();
         resend_ = false;
         job_.clear();
     }
@@ -163,6 +163,7 @@ class FilePrinter final : public Printer {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
         fd_ = fd;
+        sigpipe_.emplace();
         regular_ = S_ISREG(st.st_mode);
         // A job reopened after a failed operation goes on where it began.
         if (job_.empty()) job_start_ = regular_ ? ::lseek(fd_, 0, SEEK_END) : 0;
@@ -175,13 +176,18 @@ class FilePrinter final : public Printer {
             while (::ftruncate(fd_, start) != 0 && errno == EINTR) {
             }
         }
-        ::close(fd_);
-        fd_ = -1;
+        close_file();
         if (err == EINTR) throw BreakExit{};
         throw PrinterFailure(write_code(err));
     }
 
-    IgnoredSigpipe sigpipe_;  // the file may be a FIFO whose reader goes away
+    void close_file() noexcept {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        sigpipe_.reset();
+    }
+
+    std::optional<IgnoredSigpipe> sigpipe_;  // the file may be a FIFO whose reader goes away
     std::string path_;
     int fd_ = -1;
     bool regular_ = false;
@@ -211,6 +217,7 @@ class PipePrinter final : public Printer {
         if (fd_ < 0) start_job();
         ::close(fd_);
         fd_ = -1;
+        sigpipe_.reset();
         const int status = wait_for(pid_);
         pid_ = -1;
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
@@ -226,6 +233,7 @@ class PipePrinter final : public Printer {
     void drop_job() noexcept override {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
+        sigpipe_.reset();
         // The command has its end of input and finishes by itself; it is not waited for.
         if (pid_ > 0) ::waitpid(pid_, nullptr, WNOHANG);
         pid_ = -1;
@@ -269,6 +277,7 @@ class PipePrinter final : public Printer {
             throw PrinterFailure(printer_code::kUnavailable);
         }
         fd_ = fds[1];
+        sigpipe_.emplace();
         pid_ = pid;
         if (!job_.empty()) {
             const int werr = write_all(*this, fd_, job_);
@@ -284,6 +293,7 @@ class PipePrinter final : public Printer {
     void stop_command() noexcept {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
+        sigpipe_.reset();
         if (pid_ > 0) {
             if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
                 ::kill(pid_, SIGTERM);
@@ -301,7 +311,7 @@ class PipePrinter final : public Printer {
         return status;
     }
 
-    IgnoredSigpipe sigpipe_;
+    std::optional<IgnoredSigpipe> sigpipe_;
     std::string command_;
     int fd_ = -1;
     pid_t pid_ = -1;

@@ -209,7 +209,8 @@ TEST(PipePrinter, ACommandThatCannotRunIsUnavailable) {
 }
 
 // A command that stops reading breaks the pipe: the write fails (24) and the program goes on;
-// the line sent again starts the command anew with the whole job so far.
+// the line sent again starts the command anew with the whole job so far. SIGPIPE is ignored
+// only while a job is open.
 TEST(PipePrinter, ABrokenPipeIsAFailureNeverTheEndOfTheProgram) {
     TempDir dir;
     const std::string fifo = dir / "FIFO";
@@ -220,8 +221,9 @@ TEST(PipePrinter, ABrokenPipeIsAFailureNeverTheEndOfTheProgram) {
         auto p = make_printer("|if [ -e '" + mark + "' ]; then cat > '" + out + "'; else touch '" +
                               mark + "'; read line; exec 0<&-; echo closed > '" + fifo +
                               "'; exec sleep 5; fi");
-        EXPECT_TRUE(sigpipe_ignored());
+        EXPECT_FALSE(sigpipe_ignored());
         p->print("LINE 1");
+        EXPECT_TRUE(sigpipe_ignored());
         {
             std::ifstream closed(fifo);  // the command has closed its input once this opens
             std::string word;
@@ -231,9 +233,9 @@ TEST(PipePrinter, ABrokenPipeIsAFailureNeverTheEndOfTheProgram) {
         EXPECT_EQ(failure_code([&] { p->print("LINE 2"); }), printer_code::kTimeout);
         p->print("LINE 2");
         p->end_report();
+        EXPECT_FALSE(sigpipe_ignored());
         EXPECT_EQ(read_file(out), "LINE 1\r\nLINE 2\r\n");
     }
-    EXPECT_FALSE(sigpipe_ignored());
 }
 
 // A command that takes nothing holds the write up; a signal that asks the program to stop ends
