@@ -110,6 +110,22 @@ TEST(SummaryReport, OneAndTwoColumnsAlwaysOnePage) {
     }
 }
 
+// An average wider than its field (grades from a class file written elsewhere) must not reach
+// column 80, where the printer would end the row by itself and the page would grow a line.
+TEST(SummaryReport, AnOverWideAverageStaysOnItsRow) {
+    Harness h;
+    h.put_file("CLASS01.DAT", graded_class("ART", 26, 1, [](int, int j) -> long {
+                   return j == 26 ? 16777216 : 80;
+               }));
+    h.run(load_and_open_reports() + "3");
+    const auto lines = printed_lines(job(h));
+    ASSERT_EQ(lines.size(), 66u);
+    EXPECT_EQ(
+        lines[10],
+        at_columns(
+            {{1, " 1.  STUDENT 1"}, {31, " 80.0"}, {41, "26.  STUDENT 26"}, {71, "%16777216"}}));
+}
+
 TEST(SummaryReport, AbortAfterTheThirdRowStillFillsThePage) {
     Harness h;
     h.put_file("CLASS01.DAT", graded_class("ART", 10, 1, fixtures::eighty));
