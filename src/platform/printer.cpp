@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <optional>
+#include <vector>
 
 #include "platform/console.hpp"
 
@@ -199,7 +200,10 @@ class FilePrinter final : public Printer {
 class PipePrinter final : public Printer {
   public:
     explicit PipePrinter(std::string command) : command_(std::move(command)) {}
-    ~PipePrinter() override { drop_job(); }
+    ~PipePrinter() override {
+        drop_job();
+        take_in_left();
+    }
 
     void send(std::string_view bytes) override {
         if (fd_ < 0) start_job();
@@ -234,8 +238,14 @@ class PipePrinter final : public Printer {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         sigpipe_.reset();
-        // The command has its end of input and finishes by itself; it is not waited for.
-        if (pid_ > 0) ::waitpid(pid_, nullptr, WNOHANG);
+        // The command has its end of input and finishes by itself; it is not waited for here, but
+        // taken in later so that it does not linger.
+        if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+            try {
+                left_.push_back(pid_);
+            } catch (...) {  // out of memory: it is taken in when the program ends
+            }
+        }
         pid_ = -1;
         job_.clear();
     }
@@ -244,6 +254,7 @@ class PipePrinter final : public Printer {
     // Runs the command with a new pipe on its standard input; what the job took before (when it
     // is sent again) goes first.
     void start_job() {
+        take_in_left();
         if (command_.find_first_not_of(' ') == std::string::npos) {
             throw PrinterFailure(printer_code::kUnavailable);
         }
@@ -303,6 +314,11 @@ class PipePrinter final : public Printer {
         pid_ = -1;
     }
 
+    // Collects the commands of given-up jobs that have finished since.
+    void take_in_left() noexcept {
+        std::erase_if(left_, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+    }
+
     static int wait_for(pid_t pid) noexcept {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0) {
@@ -315,7 +331,8 @@ class PipePrinter final : public Printer {
     std::string command_;
     int fd_ = -1;
     pid_t pid_ = -1;
-    std::string job_;  // what the job has taken so far
+    std::vector<pid_t> left_;  // commands of given-up jobs not yet finished
+    std::string job_;          // what the job has taken so far
 };
 
 }  // namespace
