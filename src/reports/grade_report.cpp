@@ -92,6 +92,11 @@ Dest class_grade_report(App& app) {
 Dest student_grade_report(App& app) {
     clear_screen(app);
     frame(app, app.record.subject);
+    if (app.record.assignment_count == 0) {
+        // Reached through a class loaded after A NOTHER CLASS: nothing can be printed either.
+        standard_message(app, Message::kNoGrades);
+        return report_end_bar(app);
+    }
     printing_option_bar(app);
     arm(app, Handler::kGeneral);
     Printout out(app);

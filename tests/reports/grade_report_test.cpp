@@ -296,9 +296,17 @@ TEST(GradeReport, AnotherClassRunsTheReportForTheNewClass) {
     EXPECT_EQ(h.text(13, 21, 42), "NO GRADES HAVE BEEN ENTERED FOR THIS CLASS");
     EXPECT_EQ(h.printer().jobs().size(), 3u);
 
-    // From item 2's notice, A NOTHER CLASS loads the class as usual; no report starts.
+    // From item 2's notice, A NOTHER CLASS loads the class as usual; no report starts. The
+    // roster then prints the chosen student's sheet, or, for a class without assignments, shows
+    // the notice again and prints nothing.
     r = h.run(" 123<ret>M62A1<ret>");
     EXPECT_EQ(h.text(10, 29, 28), "CLASS NOW LOADED INTO MEMORY");
+    r = h.run(" 123<ret>M62A1<ret>RE2<ret>");
+    EXPECT_EQ(r.waiting_at, "student grade report");
+    EXPECT_EQ(printed_lines(h.printer().jobs().at(3))[3], " STUDENT NO. 2:  BAKER, MARY");
+    r = h.run(" 123<ret>M62A3<ret>RE1<ret>");
+    EXPECT_EQ(h.text(13, 21, 42), "NO GRADES HAVE BEEN ENTERED FOR THIS CLASS");
+    EXPECT_EQ(h.printer().jobs().size(), 4u);
 }
 
 }  // namespace
