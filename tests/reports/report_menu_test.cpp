@@ -105,14 +105,31 @@ TEST(OptionsScreen, TheBarLeadsToTheReportMenuOrTheMainMenu) {
     EXPECT_EQ(r.waiting_at, "main menu");
 }
 
-TEST(OptionsScreen, AFailedWriteGoesToTheGeneralRecovery) {
-    Harness h;
-    h.put_file("CLASS01.DAT", testing::example_class_file());
-    h.put_file("PRINTOPT.PRF", " 0 \r\n");
-    h.faults().fail(platform::DiskOp::kClose, 0, platform::code::kPermissionDenied, "PRINTOPT.PRF");
-    auto r = h.run(load_and_open_reports() + "51");
-    EXPECT_EQ(h.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");
-    EXPECT_EQ(h.file("PRINTOPT.PRF"), " 0 \r\n");
+// The old file stays whole when the rewrite fails, on a full disk at any byte or a refused
+// close; the general recovery reports it.
+TEST(OptionsScreen, AFailedWriteKeepsTheOldFile) {
+    struct Case {
+        long space_left;
+        bool refuse_close;
+        const char* message;
+    };
+    for (const Case& c : {Case{0, false, "INSUFFICIENT SPACE ON DESTINATION DISK"},
+                          Case{3, false, "INSUFFICIENT SPACE ON DESTINATION DISK"},
+                          Case{-1, true, "PROBLEM WITH DESTINATION DRIVE OR DISK"}}) {
+        SCOPED_TRACE(c.message);
+        Harness h;
+        h.put_file("CLASS01.DAT", testing::example_class_file());
+        h.put_file("PRINTOPT.PRF", " 0 \r\n");
+        if (c.space_left >= 0) h.faults().set_space_left(c.space_left);
+        if (c.refuse_close) {
+            h.faults().fail(platform::DiskOp::kClose, 0, platform::code::kPermissionDenied,
+                            "PRINTOPT.PRF");
+        }
+        h.run(load_and_open_reports() + "51");
+        EXPECT_NE(h.row(14).find(c.message), std::string::npos) << h.row(14);
+        EXPECT_EQ(h.file("PRINTOPT.PRF"), " 0 \r\n");
+        EXPECT_EQ(h.file_names(), (std::vector<std::string>{"CLASS01.DAT", "PRINTOPT.PRF"}));
+    }
 }
 
 }  // namespace
