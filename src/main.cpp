@@ -15,6 +15,7 @@
 #include "platform/drives.hpp"
 #include "platform/folder_lock.hpp"
 #include "platform/ncurses_terminal.hpp"
+#include "platform/printer.hpp"
 #include "platform/settings.hpp"
 #include "shell/program.hpp"
 
@@ -62,6 +63,9 @@ std::string about_text() {
            "  SCORELOOM_DISPLAY  mono or colour: the kind of display to use\n"
            "  NO_COLOR           when set and not empty, a monochrome display\n"
            "                     (SCORELOOM_DISPLAY, when given, wins over it)\n"
+           "  SCORELOOM_PRINTER  where reports print: a file, appended to (PRINTER.TXT\n"
+           "                     by default), or |command, e.g. |lp\n"
+
            "  SCORELOOM_DRIVE_A, SCORELOOM_DRIVE_B, SCORELOOM_DRIVE_C\n"
            "                     the folders that the backup's drives A, B and C stand\n"
            "                     for (a USB stick's folder, for instance)\n"
@@ -108,7 +112,13 @@ int run() {
         drives.disks[static_cast<std::size_t>(i)] = drive_disks[i].get();
         drives.folders[static_cast<std::size_t>(i)] = folder;
     }
-    const Outcome outcome = scoreloom::shell::run_program(*start.terminal, *disk, settings, drives);
+    std::unique_ptr<scoreloom::platform::Printer> printer =
+        scoreloom::platform::make_printer(settings.printer);
+    scoreloom::platform::Terminal& terminal = *start.terminal;
+    printer->set_stop_check([&terminal] { return terminal.break_pending(); });
+    const Outcome outcome =
+        scoreloom::shell::run_program(*start.terminal, *disk, *printer, settings, drives);
+    printer.reset();         // before the terminal its stop check asks
     start.terminal.reset();  // gives the terminal back before anything is printed
     switch (outcome.kind) {
         case Outcome::Kind::kQuit:

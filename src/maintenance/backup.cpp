@@ -79,7 +79,7 @@ Dest backup(App& app) {
     hide_cursor(app);
     arm(app, Handler::kGeneral);
     platform::Disk& drive = app.drives.disk(destination);
-    Gateway on_drive(app, drive);
+    Gateway on_drive(app, drive, app.files.printer());
 
     // The probe: a disk is there and takes a file.
     on_drive.create(Place::kBackup, kTestFile);

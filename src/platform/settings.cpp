@@ -14,6 +14,9 @@ Settings read_settings() {
         if (d == "mono") s.display = DisplayChoice::kMonochrome;
         if (d == "colour" || d == "color") s.display = DisplayChoice::kColour;
     }
+    if (const char* printer = std::getenv("SCORELOOM_PRINTER"); printer && *printer != '\0') {
+        s.printer = printer;
+    }
     if (const char* no_color = std::getenv("NO_COLOR")) s.no_color = *no_color != '\0';
     static constexpr const char* kDriveSettings[] = {"SCORELOOM_DRIVE_A", "SCORELOOM_DRIVE_B",
                                                      "SCORELOOM_DRIVE_C"};

@@ -18,6 +18,9 @@ struct Settings {
     // SCORELOOM_DRIVE_A, _B and _C: the folders that stand for the disks in drives A, B and C
     // (empty: the drive has no disk).
     std::array<std::string, 3> drive_folders{};
+    // SCORELOOM_PRINTER: where the reports print, a file appended to or "|" and a command that
+    // receives each report on its standard input.
+    std::string printer = "PRINTER.TXT";
 };
 
 // Reads the settings from the process environment.

@@ -30,6 +30,12 @@ void read_print_options(shell::App& app) {
     app.files.close(Place::kOther);
 }
 
+void write_print_options(shell::App& app, int page_option) {
+    if (!app.files.create(Place::kOther, kPrintOptionsFile)) return;
+    if (!app.files.write(Place::kOther, print_options_bytes(page_option))) return;
+    app.files.close(Place::kOther);
+}
+
 void create_print_options_file(shell::App& app) {
     platform::Disk& disk = app.files.disk();
     disk.create(kPrintOptionsFile);

@@ -1,4 +1,4 @@
-// Drawing the printing option bar and the printing status.
+// The printing option bar, the status row, pause and abort, the report's job and the end bars.
 #include "reports/printing_controls.hpp"
 
 #include "shell/app.hpp"
@@ -7,8 +7,12 @@
 namespace scoreloom::reports {
 
 using shell::App;
+using shell::Dest;
+using shell::Place;
+using shell::Role;
 
 void printing_option_bar(App& app) {
+    shell::hide_cursor(app);
     shell::rule(app, 23);
     app.console.locate(25, 18);
     shell::option_item(app, "PAUSE");
@@ -20,7 +24,135 @@ void printing_option_bar(App& app) {
 
 void printing_status(App& app) {
     app.console.locate(12, 37);
-    shell::write_in(app, shell::Role::kAlert, "PRINTING");
+    shell::write_in(app, Role::kAlert, "PRINTING");
+}
+
+bool poll_abort(App& app) {
+    const std::optional<platform::Key> key = app.console.poll_key();
+    if (!key) return false;
+    const char c = shell::upper(key->as_char());
+    if (c == 'P') {
+        shell::blank_row(app, 12);
+        app.console.locate(12, 33);
+        shell::write_in(app, Role::kAlert, "PRINTING SUSPENDED");
+        app.console.wait_key();  // any key resumes, A included
+        shell::blank_row(app, 12);
+        printing_status(app);
+        return false;
+    }
+    return c == 'A';
+}
+
+Printout::~Printout() {
+    if (!ended_) app_.files.drop_print();
+}
+
+void Printout::line(std::string_view text) {
+    app_.files.print(Place::kPrint, text, true);
+}
+
+void Printout::full_line(std::string_view text) {
+    app_.files.print(Place::kPrint, text, false);
+}
+
+void Printout::empty_lines(int n) {
+    for (int i = 0; i < n; ++i)
+        line();
+}
+
+void Printout::end() {
+    app_.files.end_print(Place::kPrint);
+    ended_ = true;
+}
+
+PrintLine& PrintLine::at(int column, std::string_view text) {
+    const auto start = static_cast<std::size_t>(column - 1);
+    if (text_.size() < start) text_.resize(start, ' ');
+    text_.replace(start, std::min(text.size(), text_.size() - start), text);
+    return *this;
+}
+
+PrintLine& PrintLine::field_at(int column, std::string_view text) {
+    if (column + static_cast<int>(text.size()) - 1 < 80) return at(column, text);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const int last = 79;
+    const int start = std::min(column, last - static_cast<int>(text.size()) + 1);
+    return at(std::max(start, 1), text);
+}
+
+int centred_column(std::size_t length) {
+    const int twice = 80 - static_cast<int>(length);
+    if (twice % 2 == 0) return twice / 2;
+    const int below = (twice - 1) / 2;
+    return below % 2 == 0 ? below : below + 1;
+}
+
+void finish_report(App& app, bool cancelled, Role completed_role) {
+    app.console.locate(12, 34);
+    if (cancelled) {
+        shell::write_in(app, Role::kAlert, "REPORT CANCELLED");
+    } else {
+        shell::write_in(app, completed_role, "REPORT COMPLETED");
+    }
+    shell::hide_cursor(app);
+    for (int row = 23; row <= 25; ++row)
+        shell::blank_row(app, row);
+}
+
+namespace {
+
+// The items of an end bar after its first one, and "SELECTION: "; the cursor is shown after it.
+void end_bar_tail(App& app, int gap, int before_selection) {
+    app.console.write_repeated(' ', gap);
+    shell::option_item(app, "SUBMENU");
+    app.console.write_repeated(' ', gap);
+    shell::option_item(app, "MENU");
+    app.console.write_repeated(' ', before_selection);
+    shell::write_in(app, Role::kHighlight, "SELECTION: ");
+    shell::show_cursor(app);
+}
+
+}  // namespace
+
+Dest report_end_bar(App& app) {
+    shell::rule(app, 24);
+    app.console.locate(25, 13);
+    shell::option_item(app, "ANOTHER CLASS");
+    end_bar_tail(app, 8, 12);
+    for (;;) {
+        switch (shell::upper(shell::read_key(app))) {
+            case 'A':
+                return Dest::kClassList;
+            case 'S':
+                return Dest::kReportMenu;
+            case 'M':
+                app.pending_report = 0;
+                return Dest::kMainMenu;
+            default:
+                shell::beep(app);
+        }
+    }
+}
+
+Dest one_student_end_bar(App& app) {
+    shell::rule(app, 22);
+    app.console.locate(23, 10);
+    shell::option_item(app, "ROSTER");
+    end_bar_tail(app, 10, 13);
+    for (;;) {
+        switch (shell::upper(shell::read_key(app))) {
+            case 'R':
+                return Dest::kRoster;
+            case 'S':
+                return Dest::kReportMenu;
+            case 'M':
+                app.pending_report = 0;
+                return Dest::kMainMenu;
+            default:
+                shell::beep(app);
+        }
+    }
 }
 
 }  // namespace scoreloom::reports

@@ -1,5 +1,12 @@
-// The controls shown while a report prints: the printing option bar and the status row.
+// The controls shared by every report: the printing option bar, the status row, the keyboard
+// poll with pause and abort, the printout of one job, finishing a report and the end bars.
 #pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/destination.hpp"
+#include "shell/palette.hpp"
 
 namespace scoreloom::shell {
 struct App;
@@ -7,9 +14,62 @@ struct App;
 
 namespace scoreloom::reports {
 
-// Rule on row 23; P AUSE, R ESUME, A BORT on row 25 from column 18.
+// Rule on row 23; P AUSE, R ESUME, A BORT on row 25 from column 18; the cursor hidden.
 void printing_option_bar(shell::App& app);
 // "PRINTING" at row 12, column 37 in alert colours.
 void printing_status(shell::App& app);
+
+// Looks at the keyboard without waiting and takes one waiting key: P pauses until any key is
+// pressed; true when the key was A (abort). Every other key is dropped.
+bool poll_abort(shell::App& app);
+
+// The report's job on the printer. Every operation goes through the gateway under the printer
+// recovery; the job is opened by its first line and ended by end(). A printout left without end()
+// (the report was abandoned) gives its job up.
+class Printout {
+  public:
+    explicit Printout(shell::App& app) : app_(app) {}
+    ~Printout();
+    Printout(const Printout&) = delete;
+    Printout& operator=(const Printout&) = delete;
+
+    // One line, ended by CR LF (and by the printer itself when it holds 80 characters).
+    void line(std::string_view text = {});
+    // A line of exactly 80 characters, which the printer ends by itself.
+    void full_line(std::string_view text);
+    void empty_lines(int n);
+    // Ends the job; a job the printer did not take is reported before the report goes on.
+    void end();
+
+  private:
+    shell::App& app_;
+    bool ended_ = false;
+};
+
+// A line of text with items placed at their printer columns (1-based), blanks between them.
+class PrintLine {
+  public:
+    PrintLine& at(int column, std::string_view text);
+    // A value field at a column: an over-wide value ("%" and its digits, which only a class file
+    // written outside the program can hold) loses its trailing blanks and moves left as far as it
+    // must to end in column 79, so that the line stays one printer line.
+    PrintLine& field_at(int column, std::string_view text);
+    const std::string& text() const { return text_; }
+
+  private:
+    std::string text_;
+};
+
+// The start column of a centred subject: 40 - L/2, a half going to the even neighbour.
+int centred_column(std::size_t length);
+
+// Writes the completion message at row 12, column 34 ("REPORT CANCELLED" in alert colours, else
+// "REPORT COMPLETED" in the given role), then blanks rows 23 to 25 with the cursor hidden.
+void finish_report(shell::App& app, bool cancelled, shell::Role completed_role);
+
+// A NOTHER CLASS / S UBMENU / M ENU on row 25 below a rule on row 24, and its key.
+shell::Dest report_end_bar(shell::App& app);
+// R OSTER / S UBMENU / M ENU on row 23 below a rule on row 22, and its key.
+shell::Dest one_student_end_bar(shell::App& app);
 
 }  // namespace scoreloom::reports

@@ -17,8 +17,8 @@ namespace scoreloom::shell {
 enum class Handler { kNone, kDirectoryBuild, kLoadAndSave, kGeneral };
 
 struct App {
-    App(platform::Console& c, platform::Disk& d, const platform::Settings& s)
-        : console(c), settings(s), files(*this, d) {}
+    App(platform::Console& c, platform::Disk& d, platform::Printer& p, const platform::Settings& s)
+        : console(c), settings(s), files(*this, d, p) {}
 
     platform::Console& console;
     const platform::Settings& settings;

@@ -26,6 +26,7 @@ enum class Dest {
     kSummaryReport,       // summary averages report
     kRosterReport,        // class roster report
     kStudentGradeReport,  // grade report for the chosen student
+    kPrintOptions,        // the report menu's options screen
     kSummaryAverages,     // examine item 1
     kGradeSheet,          // the chosen student's grade sheet
     kStudentRevision,     // "REIVSE OR DELETE STUDENT" for the chosen student

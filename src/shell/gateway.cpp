@@ -16,6 +16,9 @@ bool Gateway::run(Place place, Op&& op) {
         } catch (const platform::DiskFailure& f) {
             Failure failure{f.code, place, f.op, f.name};
             if (handle_failure(app_, failure) == Resumption::kContinue) return false;
+        } catch (const platform::PrinterFailure& f) {
+            Failure failure{f.code, place, platform::DiskOp::kWrite, {}, true};
+            if (handle_failure(app_, failure) == Resumption::kContinue) return false;
         }
     }
 }
@@ -43,6 +46,14 @@ bool Gateway::create(Place place, const std::string& name, bool exclusive) {
 
 bool Gateway::write(Place place, std::string_view bytes) {
     return run(place, [&] { disk_.write(bytes); });
+}
+
+bool Gateway::print(Place place, std::string_view text, bool end_line) {
+    return run(place, [&] { printer_.print(text, end_line); });
+}
+
+bool Gateway::end_print(Place place) {
+    return run(place, [&] { printer_.end_report(); });
 }
 
 bool Gateway::close(Place place) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/disk.hpp"
+#include "platform/printer.hpp"
 #include "shell/destination.hpp"
 
 namespace scoreloom::shell {
@@ -31,6 +32,7 @@ struct Failure {
     Place place = Place::kOther;
     platform::DiskOp op = platform::DiskOp::kProbe;
     std::string name;
+    bool printer = false;  // raised by the printer, not the disk
 };
 
 // Thrown to abandon the interrupted operation and go on at another screen.
@@ -51,7 +53,8 @@ enum class Resumption { kRepeat, kContinue };
 
 class Gateway {
   public:
-    Gateway(App& app, platform::Disk& disk) : app_(app), disk_(disk) {}
+    Gateway(App& app, platform::Disk& disk, platform::Printer& printer)
+        : app_(app), disk_(disk), printer_(printer) {}
 
     // Each operation returns true when it was done, false when the handler chose to continue
     // after it without it. A handler that restarts an operation throws Transfer.
@@ -74,8 +77,16 @@ class Gateway {
     // the copy is simply not there, and false is returned.
     bool copy_to(platform::Disk& to, const std::string& name);
 
+    // One print operation of a report (the printer's 80-column line applies), and the end of the
+    // report's job; a failed end is repeated by sending the whole job again.
+    bool print(Place place, std::string_view text, bool end_line = true);
+    bool end_print(Place place);
+    // Gives up the report's job without a word: the report was abandoned.
+    void drop_print() noexcept { printer_.drop_report(); }
+
     // The disk itself, for the handlers' own steps, whose failures are not caught again.
     platform::Disk& disk() { return disk_; }
+    platform::Printer& printer() { return printer_; }
 
   private:
     template <class Op>
@@ -83,6 +94,7 @@ class Gateway {
 
     App& app_;
     platform::Disk& disk_;
+    platform::Printer& printer_;
     std::optional<std::string> held_line_;
 };
 

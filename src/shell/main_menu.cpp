@@ -26,6 +26,9 @@ Dest main_menu(App& app) {
     arm(app, Handler::kGeneral);
     frame(app, "SCORELOOM");
     app.last_key.clear();
+    // No report survives the main menu: a roster reached from here later shows a grade sheet
+    // instead of printing one.
+    app.pending_report = 0;
     if (app.record.pending_count == 0) app.record.grades_recorded = 'Y';
     for (std::size_t i = 0; i < kItems.size(); ++i) {
         write_at(app, 6 + 2 * static_cast<int>(i), 31, kItems[i]);

@@ -15,6 +15,9 @@
 #include "maintenance/backup.hpp"
 #include "maintenance/file_maintenance.hpp"
 #include "maintenance/marking_period.hpp"
+#include "reports/class_reports.hpp"
+#include "reports/grade_report.hpp"
+#include "reports/report_menu.hpp"
 #include "shell/app.hpp"
 #include "shell/main_menu.hpp"
 #include "shell/startup.hpp"
@@ -67,6 +70,8 @@ const char* dest_name(Dest d) {
             return "roster report";
         case Dest::kStudentGradeReport:
             return "student grade report";
+        case Dest::kPrintOptions:
+            return "print options";
         case Dest::kSummaryAverages:
             return "summary averages";
         case Dest::kGradeSheet:
@@ -127,13 +132,18 @@ Dest dispatch(App& app, Dest d) {
             return maintenance::marking_period_setup(app);
         case Dest::kEraseAllClasses:
             return maintenance::erase_all_classes(app);
-        // Operations still to come lead straight back to the main menu.
-        case Dest::kStudentGradeReport:
-        case Dest::kClassGradeReport:
-        case Dest::kSummaryReport:
-        case Dest::kRosterReport:
         case Dest::kReportMenu:
-            return Dest::kMainMenu;
+            return reports::report_menu(app);
+        case Dest::kPrintOptions:
+            return reports::options_screen(app);
+        case Dest::kClassGradeReport:
+            return reports::class_grade_report(app);
+        case Dest::kStudentGradeReport:
+            return reports::student_grade_report(app);
+        case Dest::kSummaryReport:
+            return reports::summary_report(app);
+        case Dest::kRosterReport:
+            return reports::roster_report(app);
         case Dest::kQuit:
             break;
     }
@@ -149,10 +159,10 @@ void clear_for_exit(platform::Console& console) {
 
 }  // namespace
 
-Outcome run_program(platform::Terminal& terminal, platform::Disk& disk,
+Outcome run_program(platform::Terminal& terminal, platform::Disk& disk, platform::Printer& printer,
                     const platform::Settings& settings, const platform::Drives& drives) {
     platform::Console console(terminal);
-    App app(console, disk, settings);
+    App app(console, disk, printer, settings);
     app.drives = drives;
     return run_program(app);
 }
@@ -176,10 +186,12 @@ Outcome run_program(App& app, const std::function<void(App&)>& after_startup) {
         return Outcome{Outcome::Kind::kQuit, {}};
     } catch (const platform::BreakExit&) {
         disk.discard();
+        app.files.drop_print();
         clear_for_exit(console);
         return Outcome{Outcome::Kind::kBreak, {}};
     } catch (const FatalError& fatal) {
         disk.discard();
+        app.files.drop_print();
         clear_for_exit(console);
         return Outcome{Outcome::Kind::kFatal, fatal_report(fatal.failure)};
     }

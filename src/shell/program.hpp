@@ -6,6 +6,7 @@
 
 #include "platform/disk.hpp"
 #include "platform/drives.hpp"
+#include "platform/printer.hpp"
 #include "platform/settings.hpp"
 #include "platform/terminal.hpp"
 
@@ -26,7 +27,7 @@ struct App;
 
 // Runs the program until it ends, with drives A, B and C for the backup (none by default). The
 // screen is cleared at the end in every case.
-Outcome run_program(platform::Terminal& terminal, platform::Disk& disk,
+Outcome run_program(platform::Terminal& terminal, platform::Disk& disk, platform::Printer& printer,
                     const platform::Settings& settings, const platform::Drives& drives = {});
 
 // The same on shared state made by the caller, from start-up; after_startup, if given, is called

@@ -91,7 +91,7 @@ std::pair<std::string, std::string> explanation(const Failure& f) {
 
 // Three lines: the code, the operation and the place; what is wrong; what the teacher can do.
 std::string fatal_report(const Failure& f) {
-    std::string what = platform::disk_op_name(f.op);
+    std::string what = f.printer ? "printing" : platform::disk_op_name(f.op);
     if (!f.name.empty()) what += " " + f.name;
     const auto [wrong, remedy] = explanation(f);
     return "scoreloom: fatal error " + std::to_string(f.code) + " " + what + place_words(f.place) +

@@ -115,9 +115,10 @@ std::set<std::string> soak(Harness& h, std::uint64_t seed, long total_keys, bool
 }
 
 const std::set<std::string> kEveryScreen = {
-    "main menu", "class selection",  "class list",  "new class",       "adding students",
-    "save data", "assignment entry", "grade entry", "examine menu",    "summary averages",
-    "roster",    "student revision", "grade sheet", "assignment list", "subject list",
+    "main menu",   "class selection",  "class list",     "new class",       "adding students",
+    "save data",   "assignment entry", "grade entry",    "examine menu",    "summary averages",
+    "roster",      "student revision", "grade sheet",    "assignment list", "subject list",
+    "report menu", "grade report",     "summary report", "roster report",
 };
 
 TEST(Soak, RandomKeysThroughEveryScreen) {
@@ -138,6 +139,10 @@ TEST(Soak, RandomKeysOnAFailingDisk) {
         h.faults().fail(platform::DiskOp::kReadLine, nth * 7, platform::code::kDriveNotReady);
         h.faults().fail(platform::DiskOp::kOpenRead, nth * 2 + 5, platform::code::kFileNotFound);
     }
+    // And the printer stops now and then.
+    for (int nth : {5, 40, 90, 200})
+        h.printer_faults().fail_print(nth, nth % 2 ? 27 : 68);
+    h.printer_faults().fail_end(2, 25);
     const auto visited = soak(h, 7, 60'000, true);
     EXPECT_TRUE(visited.count("recovery"));
 }

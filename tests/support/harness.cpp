@@ -19,6 +19,10 @@ void ScriptTerminal::add_keys(const std::vector<platform::Key>& keys) {
     keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
 
+void ScriptTerminal::add_later_keys(const std::vector<platform::Key>& keys) {
+    later_.push_back(keys);
+}
+
 void ScriptTerminal::present(const platform::Screen& screen) {
     screen_ = screen;
 }
@@ -30,12 +34,17 @@ void ScriptTerminal::note_wait(const char* where, bool in_field) {
 }
 
 platform::Key ScriptTerminal::wait_key() {
+    while (keys_.empty() && !later_.empty()) {
+        keys_.insert(keys_.end(), later_.front().begin(), later_.front().end());
+        later_.pop_front();
+    }
     if (keys_.empty()) throw ScriptEnded{};
     platform::Key k = keys_.front();
     keys_.pop_front();
     if (k.is_break) {
         break_ = true;
         keys_.clear();
+        later_.clear();
     }
     return k;
 }
@@ -76,7 +85,7 @@ Rig::Rig() : dir_(make_temp_dir()) {
     disk_ = platform::make_posix_disk(dir_.string(), true, *calls_);
     faulty_ = std::make_unique<platform::FaultyDisk>(*disk_);
     console_ = std::make_unique<platform::Console>(terminal_);
-    app_ = std::make_unique<shell::App>(*console_, *faulty_, settings_);
+    app_ = std::make_unique<shell::App>(*console_, *faulty_, printer_, settings_);
     shell::use(*app_, shell::Role::kNormal);
 }
 
@@ -175,22 +184,51 @@ std::vector<std::string> Harness::file_names() const {
 
 std::vector<platform::Key> ScriptTerminal::take_keys_left() {
     std::vector<platform::Key> left(keys_.begin(), keys_.end());
+    for (const auto& batch : later_)
+        left.insert(left.end(), batch.begin(), batch.end());
     keys_.clear();
+    later_.clear();
     return left;
 }
 
+std::string CapturedPrinter::printout() const {
+    std::string all;
+    for (const auto& job : jobs_)
+        all += job;
+    for (const auto& job : dropped_)
+        all += job;
+    return all + current_;
+}
+
+void Harness::use_printer_setting(const std::string& setting) {
+    real_printer_ = platform::make_printer(setting);
+}
+
 RunResult Harness::run(std::string_view keys, const std::function<void(shell::App&)>& prepare) {
-    return run(platform::parse_keys(keys), prepare);
+    static constexpr std::string_view kWait = "<wait>";
+    std::vector<std::vector<platform::Key>> batches;
+    for (;;) {
+        const std::size_t at = keys.find(kWait);
+        batches.push_back(platform::parse_keys(keys.substr(0, at)));
+        if (at == std::string_view::npos) break;
+        keys.remove_prefix(at + kWait.size());
+    }
+    return run(batches.front(), prepare, {batches.begin() + 1, batches.end()});
 }
 
 RunResult Harness::run(const std::vector<platform::Key>& keys,
-                       const std::function<void(shell::App&)>& prepare) {
+                       const std::function<void(shell::App&)>& prepare,
+                       const std::vector<std::vector<platform::Key>>& later) {
     terminal_ = std::make_unique<ScriptTerminal>();
     terminal_->set_monochrome(monochrome_);
     terminal_->add_keys(keys);
+    for (const auto& batch : later)
+        terminal_->add_later_keys(batch);
+    platform::Printer& printer =
+        real_printer_ ? *real_printer_ : static_cast<platform::Printer&>(faulty_printer_);
     RunResult result;
     platform::Console console(*terminal_);
-    shell::App app(console, *faulty_, settings_);
+    shell::App app(console, *faulty_, printer, settings_);
     try {
         app.drives.working_folder = dir_.string();
         for (std::size_t i = 0; i < drives_.size(); ++i) {
@@ -206,6 +244,7 @@ RunResult Harness::run(const std::vector<platform::Key>& keys,
         for (Drive& d : drives_) {
             if (d.faults) d.faults->discard();
         }
+        printer.drop_report();
         result.waiting_at = terminal_->waiting_at();
         result.in_field = terminal_->waiting_in_field();
     }

@@ -14,6 +14,8 @@
 #include "platform/console.hpp"
 #include "platform/disk.hpp"
 #include "platform/faulty_disk.hpp"
+#include "platform/faulty_printer.hpp"
+#include "platform/printer.hpp"
 #include "platform/screen.hpp"
 #include "platform/settings.hpp"
 #include "platform/terminal.hpp"
@@ -28,11 +30,14 @@ struct App;
 namespace scoreloom::testing {
 
 // A terminal whose keys come from a script; when they run out the program is stopped there.
+// Keys are typed ahead: a poll of the keyboard takes the next one. Keys added as a later batch
+// are typed only once the program waits for a key with the earlier ones used up.
 class ScriptTerminal final : public platform::Terminal {
   public:
     struct ScriptEnded {};
 
     void add_keys(const std::vector<platform::Key>& keys);
+    void add_later_keys(const std::vector<platform::Key>& keys);
     void present(const platform::Screen& screen) override;
     platform::Key wait_key() override;
     std::optional<platform::Key> poll_key() override;
@@ -53,6 +58,7 @@ class ScriptTerminal final : public platform::Terminal {
 
   private:
     std::deque<platform::Key> keys_;
+    std::deque<std::vector<platform::Key>> later_;
     platform::Screen screen_;
     int beeps_ = 0;
     bool break_ = false;
@@ -60,6 +66,41 @@ class ScriptTerminal final : public platform::Terminal {
     std::string where_;
     bool in_field_ = false;
     std::set<std::string> visited_;
+};
+
+// The printer of the tests: keeps every job it is sent.
+class CapturedPrinter final : public platform::Printer {
+  public:
+    void send(std::string_view bytes) override {
+        job_open_ = true;
+        current_.append(bytes);
+    }
+    void end_job() override {
+        if (!job_open_) return;
+        jobs_.push_back(current_);
+        current_.clear();
+        job_open_ = false;
+    }
+    void drop_job() noexcept override {
+        if (!job_open_) return;
+        dropped_.push_back(current_);
+        current_.clear();
+        job_open_ = false;
+    }
+
+    // The jobs ended so far, the ones given up, and the job still open.
+    const std::vector<std::string>& jobs() const { return jobs_; }
+    const std::vector<std::string>& dropped() const { return dropped_; }
+    const std::string& current() const { return current_; }
+    bool job_open() const { return job_open_; }
+    // Everything the printer took, in order.
+    std::string printout() const;
+
+  private:
+    std::vector<std::string> jobs_;
+    std::vector<std::string> dropped_;
+    std::string current_;
+    bool job_open_ = false;
 };
 
 struct RunResult {
@@ -102,14 +143,23 @@ class Harness {
     const std::filesystem::path& drive_dir(char letter) const;
     // The names of the files in the drive's folder, sorted.
     std::vector<std::string> drive_file_names(char letter) const;
+
+    // The printer the runs print to (kept from run to run), and its faults.
+    CapturedPrinter& printer() { return captured_; }
+    platform::FaultyPrinter& printer_faults() { return faulty_printer_; }
+    // Prints through a real printer of this setting instead (SCORELOOM_PRINTER's form).
+    void use_printer_setting(const std::string& setting);
     platform::Settings& settings() { return settings_; }
     void set_monochrome(bool mono) { monochrome_ = mono; }
 
-    // Starts the program from start-up and feeds it the keys in the key notation. A preparation,
+    // Starts the program from start-up and feeds it the keys in the key notation; "<wait>" starts
+    // a batch typed only when the program next waits with the keys before it used up (a report's
+    // polls of the keyboard do not see it). A preparation,
     // if given, sees the program's state once start-up is done (to put a class into the record).
     RunResult run(std::string_view keys, const std::function<void(shell::App&)>& prepare = {});
     RunResult run(const std::vector<platform::Key>& keys,
-                  const std::function<void(shell::App&)>& prepare = {});
+                  const std::function<void(shell::App&)>& prepare = {},
+                  const std::vector<std::vector<platform::Key>>& later = {});
 
     // What the last run left on the screen, and how many beeps it sounded.
     const platform::Screen& screen() const { return terminal_->screen(); }
@@ -139,6 +189,9 @@ class Harness {
     std::unique_ptr<platform::FaultyDisk> faulty_;
     std::array<Drive, 3> drives_;
     std::unique_ptr<ScriptTerminal> terminal_;
+    CapturedPrinter captured_;
+    platform::FaultyPrinter faulty_printer_{captured_};
+    std::unique_ptr<platform::Printer> real_printer_;
     platform::Settings settings_;
     bool monochrome_ = false;
 };
@@ -156,6 +209,7 @@ class Rig {
     ScriptTerminal& terminal() { return terminal_; }
     platform::FaultyDisk& faults() { return *faulty_; }
     platform::FaultyCalls& calls() { return *calls_; }
+    CapturedPrinter& printer() { return printer_; }
     // Queues keys in the key notation.
     void keys(std::string_view notation);
     const platform::Screen& screen() const;
@@ -171,6 +225,7 @@ class Rig {
     std::unique_ptr<platform::Disk> disk_;
     std::unique_ptr<platform::FaultyDisk> faulty_;
     ScriptTerminal terminal_;
+    CapturedPrinter printer_;
     platform::Settings settings_;
     std::unique_ptr<platform::Console> console_;
     std::unique_ptr<shell::App> app_;

@@ -1,0 +1,30 @@
+// Fault injection in front of a printer.
+#include "platform/faulty_printer.hpp"
+
+namespace scoreloom::platform {
+
+void FaultyPrinter::fail_print(int nth, int failure_code) {
+    rules_.push_back(Rule{false, nth, failure_code});
+}
+
+void FaultyPrinter::fail_end(int nth, int failure_code) {
+    rules_.push_back(Rule{true, nth, failure_code});
+}
+
+void FaultyPrinter::check(bool end, int count) {
+    for (const Rule& r : rules_) {
+        if (r.end == end && (r.nth == 0 || r.nth == count)) throw PrinterFailure(r.code);
+    }
+}
+
+void FaultyPrinter::send(std::string_view bytes) {
+    check(false, ++prints_);
+    inner_.send(bytes);
+}
+
+void FaultyPrinter::end_job() {
+    check(true, ++ends_);
+    inner_.end_job();
+}
+
+}  // namespace scoreloom::platform

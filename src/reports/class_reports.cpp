@@ -1,0 +1,122 @@
+// The summary averages report and the class roster report, each filling whole pages.
+#include "reports/class_reports.hpp"
+
+#include "record/averages.hpp"
+#include "reports/printing_controls.hpp"
+#include "shell/app.hpp"
+#include "shell/kit.hpp"
+
+namespace scoreloom::reports {
+
+using namespace shell;
+
+namespace {
+
+constexpr int kPageLines = 66;
+constexpr int kRowsInColumn = 25;
+constexpr int kFirstPageStudents = 26;
+
+// The label of student j right-aligned in two columns from a column, then ".  " and the name.
+void student_at(PrintLine& line, int column, const classes::ClassRecord& r, int j) {
+    const std::string label = grading::number_label(j);
+    line.at(column + 2 - static_cast<int>(label.size()), label)
+        .at(column + 2, ".  ")
+        .at(column + 5, r.name(j));
+}
+
+std::string summary_row(const classes::ClassRecord& r, int row) {
+    PrintLine line;
+    if (r.student_count <= kRowsInColumn) {
+        student_at(line, 25, r, row);
+        line.field_at(56, grading::average_text(grading::student_average(r, row)));
+        return line.text();
+    }
+    student_at(line, 1, r, row);
+    line.field_at(31, grading::average_text(grading::student_average(r, row)));
+    const int right = kRowsInColumn + row;
+    if (right <= r.student_count) {
+        student_at(line, 41, r, right);
+        line.field_at(71, grading::average_text(grading::student_average(r, right)));
+    }
+    return line.text();
+}
+
+}  // namespace
+
+Dest summary_report(App& app) {
+    const classes::ClassRecord& r = app.record;
+    clear_screen(app);
+    frame(app, r.subject);
+    if (r.assignment_count == 0) {
+        standard_message(app, Message::kNoGrades);
+        return report_end_bar(app);
+    }
+    printing_option_bar(app);
+    Printout out(app);
+    out.empty_lines(3);
+    out.line(PrintLine().at(32, "SUMMARY AVERAGES").text());
+    out.empty_lines(2);
+    out.line(PrintLine().at(centred_column(r.subject.size()), r.subject).text());
+    out.empty_lines(3);
+    int count = 10;
+    printing_status(app);
+    const int rows = std::min(r.student_count, kRowsInColumn);
+    bool cancelled = false;
+    for (int row = 1; row <= rows; ++row) {
+        out.line(summary_row(r, row));
+        if (poll_abort(app)) {
+            cancelled = true;
+            ++count;
+            break;
+        }
+        out.line();
+        count += 2;
+    }
+    out.empty_lines(kPageLines - count);
+    out.end();
+    finish_report(app, cancelled, Role::kAlert);
+    return report_end_bar(app);
+}
+
+Dest roster_report(App& app) {
+    const classes::ClassRecord& r = app.record;
+    clear_screen(app);
+    frame(app, r.subject);
+    printing_option_bar(app);
+    Printout out(app);
+    const std::string rule(80, '-');
+    out.empty_lines(3);
+    out.line(PrintLine().at(34, "CLASS ROSTER").text());
+    out.empty_lines(2);
+    out.line(PrintLine().at(centred_column(r.subject.size()), r.subject).text());
+    out.empty_lines(3);
+    printing_status(app);
+    out.full_line(rule);
+    int count = 11;
+    bool cancelled = false;
+    for (int j = 1; j <= r.student_count && !cancelled; ++j) {
+        PrintLine line;
+        student_at(line, 1, r, j);
+        for (int column = 32; column <= 80; column += 4)
+            line.at(column, "|");
+        out.full_line(line.text());
+        if (poll_abort(app)) {
+            cancelled = true;
+            ++count;  // the empty line that ends the cancelled report
+        }
+        out.full_line(rule);
+        count += 2;
+        if (j == kFirstPageStudents && j < r.student_count && !cancelled) {
+            out.empty_lines(6);
+            out.full_line(rule);
+            count = 4;
+        }
+    }
+    if (cancelled) out.line();
+    out.empty_lines(kPageLines - count);
+    out.end();
+    finish_report(app, cancelled, Role::kAlert);
+    return report_end_bar(app);
+}
+
+}  // namespace scoreloom::reports

@@ -1,0 +1,109 @@
+// The grade sheet of one student on the printer, and the two grade reports built from it.
+#include "reports/grade_report.hpp"
+
+#include "record/averages.hpp"
+#include "reports/printing_controls.hpp"
+#include "shell/app.hpp"
+#include "shell/kit.hpp"
+#include "shell/recovery.hpp"
+
+namespace scoreloom::reports {
+
+using namespace shell;
+
+namespace {
+
+constexpr int kPageLines = 66;
+
+std::string assignment_line(const classes::ClassRecord& r, int i, int j) {
+    const classes::Assignment& a = r.assignment(i);
+    const std::string label = grading::number_label(i);
+    PrintLine line;
+    line.at(4 - static_cast<int>(label.size()), label)
+        .at(4, ".  ")
+        .at(7, a.date)
+        .at(18, a.description)
+        .at(60, "[X" + grading::number_label(static_cast<int>(a.weight)) + "]");
+    const long grade = r.grade(i, j);
+    if (grade > classes::kExcused) {
+        line.field_at(72, grading::grade_text(grade));
+    } else {
+        line.at(70, "NO GRADE");
+    }
+    return line.text();
+}
+
+// Prints the sheet of student j; false when the teacher aborted during it.
+bool print_sheet(App& app, Printout& out, int j) {
+    const classes::ClassRecord& r = app.record;
+    out.empty_lines(3);
+    printing_status(app);
+    printing_option_bar(app);
+    out.line(" STUDENT NO. " + grading::number_label(j) + ":  " + r.name(j));
+    out.line();
+    out.line(" SUBJECT:  " + r.subject);
+    out.empty_lines(2);
+    out.line(PrintLine().at(57, "WEIGHTING").text());
+    out.line(
+        PrintLine().at(9, "DATE").at(28, "ASSIGNMENT").at(59, "FACTOR").at(71, "GRADE").text());
+    out.line();
+    int count = 11;
+    for (int i = 1; i <= r.assignment_count; ++i) {
+        out.line(assignment_line(r, i, j));
+        ++count;
+        if (poll_abort(app)) return false;
+    }
+    const grading::StudentAverage average = grading::student_average(r, j);
+    out.line();
+    out.line(" AVERAGE IS " + grading::percent_text(average));
+    out.line();
+    out.line(std::string(80, '-'));  // fills the line, so its own end gives an empty line
+    count += 5;
+    if (app.page_option != 0) out.empty_lines(kPageLines - count);
+    return true;
+}
+
+// Blanks row 12 and shows the completion message, then the bar that follows.
+void finish(App& app, bool cancelled) {
+    blank_row(app, 12);
+    finish_report(app, cancelled, Role::kHighlight);
+}
+
+}  // namespace
+
+Dest class_grade_report(App& app) {
+    const classes::ClassRecord& r = app.record;
+    clear_screen(app);
+    frame(app, r.subject);
+    if (r.assignment_count == 0) {
+        standard_message(app, Message::kNoGrades);
+        return report_end_bar(app);
+    }
+    printing_option_bar(app);
+    Printout out(app);
+    bool cancelled = false;
+    for (int j = 1; j <= r.student_count && !cancelled; ++j)
+        cancelled = !print_sheet(app, out, j);
+    out.end();
+    finish(app, cancelled);
+    return report_end_bar(app);
+}
+
+Dest student_grade_report(App& app) {
+    clear_screen(app);
+    frame(app, app.record.subject);
+    if (app.record.assignment_count == 0) {
+        // Reached through a class loaded after A NOTHER CLASS: nothing can be printed either.
+        standard_message(app, Message::kNoGrades);
+        return report_end_bar(app);
+    }
+    printing_option_bar(app);
+    arm(app, Handler::kGeneral);
+    Printout out(app);
+    const bool cancelled = !print_sheet(app, out, app.chosen_student);
+    out.end();
+    finish(app, cancelled);
+    return one_student_end_bar(app);
+}
+
+}  // namespace scoreloom::reports

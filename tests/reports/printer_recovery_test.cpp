@@ -1,0 +1,120 @@
+// A printer that fails while a report prints: the printer recovery, R ETRY sending the failed
+// line again in full, and S and M giving the report up.
+#include <gtest/gtest.h>
+
+#include "platform/printer.hpp"
+#include "report_fixtures.hpp"
+#include "shell/palette.hpp"
+#include "support/harness.hpp"
+
+namespace scoreloom::reports {
+namespace {
+
+using fixtures::graded_class;
+using fixtures::load_and_open_reports;
+using fixtures::printed_lines;
+using platform::printer_code::kOutOfPaper;
+using platform::printer_code::kUnavailable;
+using shell::Role;
+using testing::Harness;
+
+// The grade report of a class of 3 students and 4 assignments, printed without a failure.
+std::string reference_printout() {
+    Harness h;
+    h.put_file("CLASS01.DAT", graded_class("PHYSICS", 3, 4, fixtures::eighty));
+    h.run(load_and_open_reports() + "1");
+    return h.printer().jobs().at(0);
+}
+
+struct PhysicsClass {
+    Harness h;
+    PhysicsClass() { h.put_file("CLASS01.DAT", graded_class("PHYSICS", 3, 4, fixtures::eighty)); }
+};
+
+TEST(PrinterRecovery, ShowsTheFailureOverThePrintingStatus) {
+    for (const int code : {24, 25, 27, 57, 68}) {
+        SCOPED_TRACE(code);
+        PhysicsClass s;
+        // Print operation 12 is the first assignment line of student 1.
+        s.h.printer_faults().fail_print(12, code);
+        auto r = s.h.run(load_and_open_reports() + "1");
+        EXPECT_EQ(r.waiting_at, "recovery");
+        EXPECT_EQ(s.h.beeps(), 1);
+        EXPECT_EQ(
+            s.h.trimmed_row(12),
+            std::string(30, ' ') + (code == 27 ? "PRINTER OUT OF PAPER" : "PRINTER NOT AVAILABLE"));
+        EXPECT_EQ(s.h.attr(12, 31), s.h.role(Role::kAlert));
+        EXPECT_EQ(s.h.text(23, 18, 5), "RETRY");
+        EXPECT_EQ(s.h.text(25, 29, 22), "ENTER YOUR SELECTION: ");
+        EXPECT_EQ(s.h.trimmed_row(24), "");
+        EXPECT_EQ(printed_lines(s.h.printer().dropped().at(0)).size(), 11u);
+    }
+}
+
+// R sends the failed line again in full and the report goes on: nothing doubled, nothing lost.
+TEST(PrinterRecovery, RetryLeavesThePrintoutWhole) {
+    const std::string whole = reference_printout();
+    for (const int nth : {1, 12, 20, 37, 54}) {
+        SCOPED_TRACE(nth);
+        PhysicsClass s;
+        s.h.printer_faults().fail_print(nth, kUnavailable);
+        s.h.printer_faults().fail_print(nth + 1, kOutOfPaper);  // the first retry fails again
+        auto r = s.h.run(load_and_open_reports() + "1" + "<wait>x<wait>r<wait>R");
+        EXPECT_EQ(r.waiting_at, "grade report");
+        ASSERT_EQ(s.h.printer().jobs().size(), 1u);
+        EXPECT_EQ(s.h.printer().jobs()[0], whole);
+        EXPECT_EQ(s.h.trimmed_row(12), std::string(33, ' ') + "REPORT COMPLETED");
+        EXPECT_EQ(s.h.beeps(), 3);  // two failures and the wrong key
+    }
+}
+
+TEST(PrinterRecovery, RetryRedrawsThePrintingControls) {
+    PhysicsClass s;
+    s.h.printer_faults().fail_print(12, kUnavailable);
+    // After R, P pauses at the next poll: the bar of the report is back, the retry bar gone.
+    auto r = s.h.run(load_and_open_reports() + "1<wait>RP");
+    EXPECT_EQ(r.waiting_at, "grade report");
+    EXPECT_EQ(s.h.trimmed_row(22), "");
+    EXPECT_EQ(s.h.row(23), std::string(80, '\xCD'));
+    EXPECT_EQ(s.h.text(25, 18, 5), "PAUSE");
+    EXPECT_EQ(s.h.trimmed_row(12), std::string(32, ' ') + "PRINTING SUSPENDED");
+}
+
+TEST(PrinterRecovery, SubmenuAndMenuGiveTheReportUp) {
+    PhysicsClass s;
+    s.h.printer_faults().fail_print(20, kOutOfPaper);
+    auto r = s.h.run(load_and_open_reports() + "1<wait>S");
+    EXPECT_EQ(r.waiting_at, "report menu");
+    EXPECT_EQ(s.h.printer().jobs().size(), 0u);
+    ASSERT_EQ(s.h.printer().dropped().size(), 1u);
+    EXPECT_EQ(printed_lines(s.h.printer().dropped()[0]).size(), 20u);  // 19 operations
+    EXPECT_FALSE(s.h.printer().job_open());
+
+    // M ends the pending report: loading a class afterwards shows it instead of printing.
+    s.h.put_file("CLASS02.DAT", testing::example_class_file());
+    s.h.printer_faults().heal();
+    s.h.printer_faults().fail_print(0, kUnavailable);
+    r = s.h.run(load_and_open_reports() + "3<wait>m122<ret>");
+    EXPECT_EQ(r.waiting_at, "class list");
+    EXPECT_EQ(s.h.text(10, 29, 28), "CLASS NOW LOADED INTO MEMORY");
+}
+
+// A printer that does not take the job when it ends (a spooler refusing it) is a failure too:
+// the report is not called completed until R has the whole job taken.
+TEST(PrinterRecovery, AJobRefusedAtItsEndIsNotCompleted) {
+    PhysicsClass s;
+    s.h.printer_faults().fail_end(1, 25);
+    auto r = s.h.run(load_and_open_reports() + "4");
+    EXPECT_EQ(r.waiting_at, "recovery");
+    EXPECT_EQ(s.h.trimmed_row(12), std::string(30, ' ') + "PRINTER NOT AVAILABLE");
+    EXPECT_TRUE(s.h.printer().jobs().empty());
+    r = s.h.run(load_and_open_reports() + "4<wait>R");
+    EXPECT_EQ(r.waiting_at, "roster report");
+    ASSERT_EQ(s.h.printer().jobs().size(), 1u);
+    EXPECT_EQ(printed_lines(s.h.printer().jobs()[0]).size(), 66u);
+    EXPECT_EQ(s.h.trimmed_row(12), std::string(33, ' ') + "REPORT COMPLETED");
+    EXPECT_EQ(s.h.text(25, 13, 13), "ANOTHER CLASS");
+}
+
+}  // namespace
+}  // namespace scoreloom::reports
