@@ -39,7 +39,15 @@ Dest file_maintenance_menu(App& app) {
     }
 }
 
-char setup_confirmation(App& app) {
+void caution(App& app, const char* title, int row) {
+    clear_screen(app);
+    frame(app, title);
+    beep(app);
+    app.console.locate(row, 38);
+    write_in(app, Role::kAlert, "CAUTION");
+}
+
+bool setup_confirmed(App& app) {
     app.console.locate(21, 15);
     option_item(app, "ABORT");
     app.console.write_repeated(' ', 10);
@@ -47,7 +55,9 @@ char setup_confirmation(App& app) {
     app.console.write_repeated(' ', 10);
     write_in(app, Role::kHighlight, "SELECTION: ");
     show_cursor(app);
-    return read_key(app);
+    if (upper(read_key(app)) == 'P') return true;
+    app.last_key.clear();
+    return false;
 }
 
 }  // namespace scoreloom::maintenance

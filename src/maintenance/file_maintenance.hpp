@@ -13,8 +13,12 @@ namespace scoreloom::maintenance {
 // task. With no classes on file only "NO CLASSES ON FILE" is shown.
 shell::Dest file_maintenance_menu(shell::App& app);
 
+// The opening of both destructive tasks: a cleared screen with the frame and its title, a beep,
+// and "CAUTION" in alert colours at column 38 of the row given.
+void caution(shell::App& app, const char* title, int row);
+
 // The bar of both destructive tasks on row 21: A BORT, P ROCEED WITH SETUP, "SELECTION: ";
-// reads one key and returns it.
-char setup_confirmation(shell::App& app);
+// reads one key. True for P or p; any other key empties the last key.
+bool setup_confirmed(shell::App& app);
 
 }  // namespace scoreloom::maintenance

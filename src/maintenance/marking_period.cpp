@@ -109,19 +109,12 @@ bool set_up_class_files(App& app) {
 }  // namespace
 
 Dest next_marking_period(App& app) {
-    clear_screen(app);
-    frame(app, "NEXT MARKING PERIOD");
-    beep(app);
-    app.console.locate(6, 38);
-    write_in(app, Role::kAlert, "CAUTION");
+    caution(app, "NEXT MARKING PERIOD", 6);
     write_at(app, 10, 20, "THIS MODULE PERFORMS TWO TASKS: ");
     write_at(app, 13, 15, "- IT BACKS UP ALL YOUR CLASSES TO A SECOND DISK");
     write_at(app, 15, 15, "- IT ERASES ALL DATA ON THE CURRENT DISK EXCEPT");
     write_at(app, 16, 17, "THE NAME OF THE SUBJECT AND THE NAMES OF THE STUDENTS");
-    if (upper(setup_confirmation(app)) != 'P') {
-        app.last_key.clear();
-        return Dest::kFileMaintenance;
-    }
+    if (!setup_confirmed(app)) return Dest::kFileMaintenance;
     return Dest::kBackup;
 }
 
@@ -142,16 +135,9 @@ Dest marking_period_setup(App& app) {
 }
 
 Dest erase_all_classes(App& app) {
-    clear_screen(app);
-    frame(app, "ERASING ALL CLASS FILES");
-    beep(app);
-    app.console.locate(8, 38);
-    write_in(app, Role::kAlert, "CAUTION");
+    caution(app, "ERASING ALL CLASS FILES", 8);
     write_at(app, 13, 18, "THIS MODULE ERASES ALL CLASS FILES FROM YOUR DISK");
-    if (upper(setup_confirmation(app)) != 'P') {
-        app.last_key.clear();
-        return Dest::kFileMaintenance;
-    }
+    if (!setup_confirmed(app)) return Dest::kFileMaintenance;
     app.files.remove_class_files(Place::kOther);
     app.directory.empty();
     hide_cursor(app);

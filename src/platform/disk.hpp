@@ -86,7 +86,8 @@ class Disk {
     virtual void discard() = 0;
     virtual void rename(const std::string& from, const std::string& to) = 0;
     virtual void remove(const std::string& name) = 0;
-    // Deletes every file whose name begins with CLASS and ends with .DAT (case as written).
+    // Deletes every file whose name begins with CLASS and ends with .DAT (case as written). A
+    // link is deleted, not the file it points to; a folder of such a name is left as it is.
     virtual void remove_class_files() = 0;
     // Deletes the temporary files a crash left behind (names "~" ... ".NEW" or ".SET"). They hold
     // nothing a class needs, and a save removes its own before it writes, so this never fails: what

@@ -228,6 +228,9 @@ class PosixDisk final : public Disk {
         if (sys_.list(folder_, names) != 0) fail(errno, DiskOp::kRemoveClassFiles, base_);
         for (const auto& n : names) {
             if (!matches_class_pattern(n)) continue;
+            // A folder is no class file and stays; a link goes, never the file it points to.
+            struct stat st {};
+            if (sys_.lstat(path(n), st) == 0 && S_ISDIR(st.st_mode)) continue;
             if (sys_.unlink(path(n)) != 0 && errno != ENOENT) {
                 fail(errno, DiskOp::kRemoveClassFiles, n);
             }

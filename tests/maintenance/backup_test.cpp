@@ -301,13 +301,17 @@ TEST(Backup, AMissingCopyDeletesEveryClassFileOnTheDestination) {
         platform::FaultyDisk& drive = h.use_drive('A');
         put(h.drive_dir('A') / "CLASSX.DAT", "LEFT FROM ELSEWHERE\r\n");
         put(h.drive_dir('A') / "NOTES.TXT", "NOT A CLASS\r\n");
+        // A folder named like a class file is no copy: it stays, with what it holds.
+        std::filesystem::create_directory(h.drive_dir('A') / "CLASSES.DAT");
+        put(h.drive_dir('A') / "CLASSES.DAT" / "CLASS01.DAT", "INSIDE\r\n");
         c.set_up(h, drive);
         auto r = h.run(kBackupToA);
         EXPECT_EQ(r.waiting_at, "recovery");
         expect_failure(h, 23, kNoSpace);
         // The verification stopped at the second copy.
         EXPECT_EQ(drive.count(DiskOp::kOpenRead), 2);
-        EXPECT_EQ(h.drive_file_names('A'), Names{"NOTES.TXT"});
+        EXPECT_EQ(h.drive_file_names('A'), (Names{"CLASSES.DAT", "NOTES.TXT"}));
+        EXPECT_EQ(bytes_of(h.drive_dir('A') / "CLASSES.DAT" / "CLASS01.DAT"), "INSIDE\r\n");
         expect_originals(h);
     }
 }

@@ -72,6 +72,31 @@ TEST(EraseAllClasses, DeletesEveryClassFileByItsPattern) {
     }
 }
 
+// A link under a class file name is the class's name in this folder: erasing removes the link
+// and never the file it points to, which lies outside. A folder is no class file and stays,
+// with what it holds; every class file beside it still goes.
+TEST(EraseAllClasses, RemovesLinksButNeverWhatTheyPointToNorAFolder) {
+    Harness h;
+    three_classes(h);
+    const auto outside = testing::make_temp_dir();
+    const std::string linked = testing::class_file("GEOLOGY", {"LYELL, CHARLES"});
+    fixtures::put(outside / "GEOLOGY.DAT", linked);
+    std::filesystem::create_symlink(outside / "GEOLOGY.DAT", h.dir() / "CLASS05.DAT");
+    std::filesystem::create_symlink(outside / "GONE.DAT", h.dir() / "CLASSX.DAT");
+    std::filesystem::create_directory(h.dir() / "CLASSDIR.DAT");
+    h.put_file("CLASSDIR.DAT/CLASS01.DAT", "INSIDE\r\n");
+
+    // Start-up takes the linked class as class 4 (the link moves into the free slot).
+    auto r = h.run(" 83p");
+    EXPECT_EQ(r.waiting_at, "erase all classes");
+    EXPECT_EQ(h.text(12, 28, 28), "ALL CLASSES HAVE BEEN ERASED");
+    EXPECT_EQ(h.beeps(), 1);
+    EXPECT_EQ(h.file_names(), (Names{"CLASSDIR.DAT", "PRINTOPT.PRF"}));
+    EXPECT_EQ(h.file("CLASSDIR.DAT/CLASS01.DAT"), "INSIDE\r\n");
+    EXPECT_EQ(fixtures::bytes_of(outside / "GEOLOGY.DAT"), linked);
+    std::filesystem::remove_all(outside);
+}
+
 TEST(EraseAllClasses, ALoadedClassStaysLoadedAndCanBeSavedAgain) {
     Harness h;
     three_classes(h);
