@@ -41,8 +41,8 @@ std::string about_text() {
            "full-screen in a text terminal of at least 80 columns by 25 rows.\n"
            "\n"
            "Usage: scoreloom [--help | --version]\n"
-           "       scoreloom list | export N | export --all DIR\n" +
-           scoreloom::cli::kImportHelp +
+           "       scoreloom list | export N | export --all DIR\n"
+           "       scoreloom import [--csv COLUMNS] [--dry-run] SUBJECT FILE\n"
            "\n"
            "One SCORELOOM works in a folder at a time: a second start there (or an\n"
            "import) is refused while the first runs.\n"
@@ -65,10 +65,14 @@ std::string about_text() {
            "                     (SCORELOOM_DISPLAY, when given, wins over it)\n"
            "  SCORELOOM_PRINTER  where reports print: a file, appended to (PRINTER.TXT\n"
            "                     by default), or |command, e.g. |lp\n"
-
            "  SCORELOOM_DRIVE_A, SCORELOOM_DRIVE_B, SCORELOOM_DRIVE_C\n"
            "                     the folders that the backup's drives A, B and C stand\n"
            "                     for (a USB stick's folder, for instance)\n"
+           "  TERM               the kind of terminal; it must be set and known to the\n"
+           "                     system\n"
+           "  LC_ALL, LC_CTYPE, LANG\n"
+           "                     the locale: in a UTF-8 one the screen shows its lines\n"
+           "                     and accented letters, in any other plain stand-ins\n"
            "\n"
            "Commands that read the class files of the current directory, change none of\n"
            "them and need no terminal:\n"
@@ -76,7 +80,10 @@ std::string about_text() {
            "                     with their numbers of students and assignments\n"
            "  export N           class N as CSV (for a spreadsheet) on the standard output\n"
            "  export --all DIR   every class as a CSV file in the folder DIR, named like\n"
-           "                     \"01 ALGEBRA I.csv\"\n";
+           "                     \"01 ALGEBRA I.csv\"\n"
+           "\n"
+           "A command that makes a class, refused while SCORELOOM runs in the folder:\n" +
+           scoreloom::cli::kImportHelp;
 }
 
 [[noreturn]] void on_terminate() {

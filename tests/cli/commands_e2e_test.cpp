@@ -138,12 +138,16 @@ class ProgramOnPty {
 
     void send(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
 
+    // The exit status, 128 + the signal for a program a signal ended, or nothing when the
+    // program has not ended after the last try.
     std::optional<int> wait_exit() {
         for (int i = 0; i < kTries; ++i) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
                 if (WIFEXITED(status)) return WEXITSTATUS(status);
+                // Ended by a signal: the status a shell gives, so that a failure names it.
+                if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
                 return std::nullopt;
             }
             drain(kPauseMillis);
@@ -152,12 +156,19 @@ class ProgramOnPty {
     }
 
   private:
+    // Waits up to the pause for output. Once the program has closed the terminal, the poll
+    // reports the hang-up at once and the read gives nothing: the pause is then waited out, so
+    // that the tries still span their time while the ended program becomes ready to be reaped.
     void drain(int millis) {
         pollfd p{master_, POLLIN, 0};
         if (::poll(&p, 1, millis) <= 0) return;
         char buffer[4096];
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
+        if (n > 0) {
+            output_.append(buffer, static_cast<std::size_t>(n));
+        } else {
+            ::usleep(static_cast<useconds_t>(millis) * 1000);
+        }
     }
 
     fs::path root_;
@@ -204,6 +215,27 @@ TEST(OneProgramPerFolder, ASecondStartAndAnImportAreRefusedWhileTheProgramRuns) 
               "ALGEBRA\r\n 1 \r\nADAMS, JOHN\r\n 0 \r\n");
     // The executable's usage errors exit with 2.
     EXPECT_EQ(run_in(program.folder(), "import ALGEBRA").status, 2);
+}
+
+// list and export only read: they run beside the program, which holds the folder's lock, and
+// leave its class file as it is.
+TEST(OneProgramPerFolder, ListAndExportRunWhileTheProgramRuns) {
+    ProgramOnPty program;
+    const std::string algebra =
+        "ALGEBRA I\r\n 1 \r\nADAMS, JOHN\r\n 1 \r\n 0 \r\nY\r\n"
+        "09/08/88\r\nHOMEWORK 1\r\n 10 \r\n 85 \r\n";
+    std::ofstream(program.folder() / "CLASS01.DAT", std::ios::binary) << algebra;
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.wait_for("BRINDLECOTE")) << "the title screen did not appear";
+
+    const Ran list = run_in(program.folder(), "list");
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "No.\tSubject\tStudents\tAssignments\n1\tALGEBRA I\t1\t1\n");
+    const Ran exported = run_in(program.folder(), "export 1");
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out,
+              "No.,Student,HOMEWORK 1 (09/08/88) x10,Average\r\n1,\"ADAMS, JOHN\",85,85.0\r\n");
+    EXPECT_EQ(read_whole(program.folder() / "CLASS01.DAT"), algebra);
 }
 
 }  // namespace

@@ -507,11 +507,18 @@ TEST(CommandLine, VersionIsOneLine) {
     EXPECT_EQ(ran.output, "scoreloom 0.1.0\n");
 }
 
-TEST(CommandLine, HelpListsTheFirstKeysAndTheSettings) {
+// Every command and every setting the program reads from the environment is in the help.
+TEST(CommandLine, HelpListsTheCommandsTheFirstKeysAndTheSettings) {
     const Ran ran = run(quote(SCORELOOM_EXE) + " --help </dev/null");
     EXPECT_EQ(ran.status, 0);
     for (const char* line : {
              "Usage: scoreloom [--help | --version]",
+             "       scoreloom list | export N | export --all DIR",
+             "       scoreloom import [--csv COLUMNS] [--dry-run] SUBJECT FILE",
+             "  list               the classes, numbered as the class selection numbers them,",
+             "  export N           class N as CSV (for a spreadsheet) on the standard output",
+             "  export --all DIR   every class as a CSV file in the folder DIR, named like",
+             "  scoreloom import [--csv COLUMNS] [--dry-run] SUBJECT FILE",
              "  1-9, letters  choose a menu item or an option on a bar",
              "  Enter         ends a typed field",
              "  Backspace     deletes the last character typed",
@@ -520,6 +527,11 @@ TEST(CommandLine, HelpListsTheFirstKeysAndTheSettings) {
              "  7             (main menu) saves the loaded class",
              "  SCORELOOM_OWNER    the owner notice shown on the title screen",
              "  SCORELOOM_DISPLAY  mono or colour: the kind of display to use",
+             "  NO_COLOR           when set and not empty, a monochrome display",
+             "  SCORELOOM_PRINTER  where reports print: a file, appended to (PRINTER.TXT",
+             "  SCORELOOM_DRIVE_A, SCORELOOM_DRIVE_B, SCORELOOM_DRIVE_C",
+             "  TERM               the kind of terminal; it must be set and known to the",
+             "  LC_ALL, LC_CTYPE, LANG",
          }) {
         EXPECT_NE(ran.output.find(std::string(line) + "\n"), std::string::npos)
             << "no line \"" << line << "\" in:\n"
