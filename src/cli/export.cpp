@@ -42,9 +42,12 @@ std::string grade_cell(long grade) {
     return std::to_string(grade);
 }
 
-bool is_folder(const std::string& path) {
+// Why DIR cannot take the files, or nothing when it is a folder.
+std::optional<std::string> not_a_folder(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0) return "there is no folder " + as_shown(path);
+    if (!S_ISDIR(st.st_mode)) return as_shown(path) + " is not a folder";
+    return std::nullopt;
 }
 
 // The class of that number, read whole; on a failure the reason, and nothing.
@@ -108,8 +111,8 @@ int export_one(const std::string& number_text, platform::Disk& folder, std::ostr
 
 int export_all(const std::string& dir, platform::Disk& folder, std::ostream& out,
                std::ostream& err) {
-    if (!is_folder(dir)) {
-        complain(err, kCommand, "there is no folder " + as_shown(dir));
+    if (const std::optional<std::string> why = not_a_folder(dir)) {
+        complain(err, kCommand, *why);
         return kExitFailed;
     }
     // Every class is read before anything is written: a class that cannot be read leaves the

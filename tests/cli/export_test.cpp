@@ -288,11 +288,12 @@ TEST(Export, ErrorsWithTheirStatus) {
         EXPECT_EQ(ran.out, "");
         EXPECT_EQ(ran.err, c.err + "\n");
     }
-    // A file given as DIR is no folder either.
-    const testing::Ran ran = run_cli(h, {"export", "--all", (h.dir() / "CLASS01.DAT").string()});
+    // A file given as DIR is no folder either, and is named as such.
+    const std::string file = (h.dir() / "CLASS01.DAT").string();
+    const testing::Ran ran = run_cli(h, {"export", "--all", file});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.out, "");
-    EXPECT_EQ(ran.err.rfind("scoreloom: export: there is no folder ", 0), 0u);
+    EXPECT_EQ(ran.err, "scoreloom: export: " + file + " is not a folder\n");
     EXPECT_FALSE(cli::run({"lister"}, h.dir().string(), std::cout, std::cerr).has_value());
 }
 
