@@ -48,6 +48,14 @@ inline std::string load_and_open_reports(int slot = 1) {
     return " 12" + std::to_string(slot) + "<ret>M6";
 }
 
+// The characters of a printed line: the printer receives UTF-8, one character a column.
+inline std::size_t printed_columns(const std::string& line) {
+    std::size_t n = 0;
+    for (const char c : line)
+        n += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+    return n;
+}
+
 // The printout as lines without their CR LF; every line must end in CR LF and hold at most 80
 // characters.
 inline std::vector<std::string> printed_lines(const std::string& bytes) {
@@ -56,7 +64,7 @@ inline std::vector<std::string> printed_lines(const std::string& bytes) {
     for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
         std::string line = bytes.substr(start, end - start);
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "stray line end: " << line;
-        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_LE(printed_columns(line), 80u) << line;
         out.push_back(std::move(line));
     }
     EXPECT_EQ(start, bytes.size()) << "the printout ends inside a line";
