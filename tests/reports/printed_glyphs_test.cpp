@@ -11,12 +11,11 @@ namespace scoreloom::reports {
 namespace {
 
 using fixtures::at_columns;
+using fixtures::kBoxes;
+using fixtures::kHyphens;
 using fixtures::load_and_open_reports;
 using fixtures::printed_lines;
 using testing::Harness;
-
-const std::string kHyphens(80, '-');
-const std::string kBoxes = "|   |   |   |   |   |   |   |   |   |   |   |   |";
 
 // The class in the screen's code page (in octal, so that no letter after one runs into it):
 // ü 0x81 (\201), é 0x82 (\202), ç 0x87 (\207), ñ 0xA4 (\244). The second name holds 25

@@ -13,6 +13,10 @@
 
 namespace scoreloom::reports::fixtures {
 
+// The rule of the printouts, and the twelve boxes of a roster line from column 32.
+inline const std::string kHyphens(80, '-');
+inline const std::string kBoxes = "|   |   |   |   |   |   |   |   |   |   |   |   |";
+
 // The file of a class: n students "STUDENT j", m assignments (date "01/0k/88", "TASK k",
 // weight k), the grade of student j on assignment i from the function.
 inline std::string graded_class(const std::string& subject, int students, int assignments,
