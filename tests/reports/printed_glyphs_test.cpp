@@ -102,7 +102,7 @@ TEST(PrintedGlyphs, RosterLinesOfEightyColumnsEndWhereTheyShould) {
                                       kHyphens};
     expected.resize(66);
     const std::string job = only_job(h);
-    // The line of Pe\xA4a holds 80 characters in 82 bytes: it ends after its last bar, and the rule
+    // The line of Peña holds 80 characters in 82 bytes: it ends after its last bar, and the rule
     // follows on the next line, no empty line between.
     EXPECT_NE(job.find(in_utf8(" 2.  " + kPena) + " " + kBoxes + "\r\n" + kHyphens + "\r\n"),
               std::string::npos);
