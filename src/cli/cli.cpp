@@ -59,24 +59,6 @@ std::vector<ClassOnFile> classes_on_file(platform::Disk& folder) {
     return found;
 }
 
-namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        // Code page 437 lies within the basic multilingual plane.
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-}  // namespace
-
 std::string as_shown(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
@@ -85,7 +67,7 @@ std::string as_shown(std::string_view bytes) {
         if (code >= 32 && code <= 126) {
             out += byte;
         } else {
-            append_utf8(out, platform::cp437::to_unicode(code));
+            platform::cp437::append_glyph(out, code);
         }
     }
     return out;

@@ -67,24 +67,6 @@ struct Options {
 
 // ---- Characters ----------------------------------------------------------------------------
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The next character of UTF-8 text, or nothing for a byte sequence that is not UTF-8 (overlong
 // forms and surrogates included).
 std::optional<char32_t> next_char(std::string_view s, std::size_t& i) {
@@ -152,7 +134,7 @@ std::string code_point(char32_t c) {
 std::string shown(std::string_view bytes) {
     std::string out;
     for (char b : bytes)
-        append_utf8(out, platform::cp437::to_unicode(static_cast<std::uint8_t>(b)));
+        platform::cp437::append_glyph(out, static_cast<std::uint8_t>(b));
     return out;
 }
 
@@ -217,7 +199,7 @@ std::string to_stored(std::string_view text, const std::string& what, std::size_
         const std::optional<std::uint8_t> code = platform::cp437::from_unicode(c);
         if (!code) {
             std::string glyph;
-            append_utf8(glyph, c);
+            platform::cp437::append_utf8(glyph, c);
             throw Refusal{where, what + " " + excerpt(text) + " holds " + glyph + " (" +
                                      code_point(c) + "), a character the screens cannot show"};
         }

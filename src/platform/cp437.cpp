@@ -1,4 +1,5 @@
-// The code page 437 table, its ASCII stand-ins and the reverse look-up for typed characters.
+// The code page 437 table, its ASCII stand-ins, the reverse look-up for typed characters and
+// the UTF-8 of the glyphs.
 #include "platform/cp437.hpp"
 
 #include <array>
@@ -114,6 +115,24 @@ std::optional<std::uint8_t> from_unicode(char32_t ch) {
         if (kUnicode[static_cast<std::size_t>(code)] == ch) return static_cast<std::uint8_t>(code);
     }
     return std::nullopt;
+}
+
+void append_utf8(std::string& out, char32_t ch) {
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (ch >> 18));
+        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
 }
 
 }  // namespace scoreloom::platform::cp437

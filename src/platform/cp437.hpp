@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace scoreloom::platform::cp437 {
 
@@ -20,5 +21,14 @@ char to_ascii(std::uint8_t code);
 // 437 holds as its code 128-255. The glyphs of the control codes 1-31 and 127 give nothing, so
 // typing never produces a control code.
 std::optional<std::uint8_t> from_unicode(char32_t ch);
+
+// Appends a character in UTF-8 (one to four bytes).
+void append_utf8(std::string& out, char32_t ch);
+
+// Appends the glyph a code shows on the screen, in UTF-8: what the printer and the commands give
+// for a byte that is not printable ASCII.
+inline void append_glyph(std::string& out, std::uint8_t code) {
+    append_utf8(out, to_unicode(code));
+}
 
 }  // namespace scoreloom::platform::cp437

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/console.hpp"
+#include "platform/cp437.hpp"
 
 extern char** environ;
 
@@ -38,8 +39,13 @@ void Printer::drop_report() noexcept {
 std::string Printer::lay_out(std::string_view text, bool end_line, int& column) {
     std::string out;
     out.reserve(text.size() + 4);
-    for (char c : text) {
-        out += c;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if ((code >= 0x20 && code <= 0x7E) || c == '\r' || c == '\n') {
+            out += c;
+        } else {
+            cp437::append_glyph(out, code);
+        }
         if (++column == kColumns) {
             out += "\r\n";
             column = 0;

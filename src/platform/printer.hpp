@@ -27,8 +27,10 @@ struct PrinterFailure : std::runtime_error {
 
 // The printer line is 80 columns wide: as soon as it holds 80 characters it is ended (CR LF
 // follows at once), so a line of exactly 80 characters that is then ended as well is followed by
-// an empty line. Each print operation reaches the device whole, or, when it fails, not at all; a
-// failed operation leaves the column where it was, so that it can be sent again in full.
+// an empty line. The text is in the screen's code page: a byte that is not printable ASCII (nor
+// CR or LF) goes to the device as the UTF-8 of the glyph the screen shows for it, and is still
+// one character of the line. Each print operation reaches the device whole, or, when it fails, not
+// at all; a failed operation leaves the column where it was, so that it can be sent again in full.
 class Printer {
   public:
     static constexpr int kColumns = 80;

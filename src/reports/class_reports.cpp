@@ -41,23 +41,31 @@ std::string summary_row(const classes::ClassRecord& r, int row) {
     return line.text();
 }
 
+// Heading lines 1 to 10: the title from its column on line 4, the subject centred on line 7.
+void print_heading(Printout& out, int column, std::string_view title, const std::string& subject) {
+    out.empty_lines(3);
+    out.line(PrintLine().at(column, title).text());
+    out.empty_lines(2);
+    out.line(PrintLine().at(centred_column(subject.size()), subject).text());
+    out.empty_lines(3);
+}
+
+// The end of both reports: the page filled from its line count, the job ended, the completion
+// message in alert colours and the report end bar.
+Dest fill_page_and_finish(App& app, Printout& out, int count, bool cancelled) {
+    out.empty_lines(kPageLines - count);
+    out.end();
+    finish_report(app, cancelled, Role::kAlert);
+    return report_end_bar(app);
+}
+
 }  // namespace
 
 Dest summary_report(App& app) {
+    if (const auto notice = start_report(app, true)) return *notice;
     const classes::ClassRecord& r = app.record;
-    clear_screen(app);
-    frame(app, r.subject);
-    if (r.assignment_count == 0) {
-        standard_message(app, Message::kNoGrades);
-        return report_end_bar(app);
-    }
-    printing_option_bar(app);
     Printout out(app);
-    out.empty_lines(3);
-    out.line(PrintLine().at(32, "SUMMARY AVERAGES").text());
-    out.empty_lines(2);
-    out.line(PrintLine().at(centred_column(r.subject.size()), r.subject).text());
-    out.empty_lines(3);
+    print_heading(out, 32, "SUMMARY AVERAGES", r.subject);
     int count = 10;
     printing_status(app);
     const int rows = std::min(r.student_count, kRowsInColumn);
@@ -72,24 +80,15 @@ Dest summary_report(App& app) {
         out.line();
         count += 2;
     }
-    out.empty_lines(kPageLines - count);
-    out.end();
-    finish_report(app, cancelled, Role::kAlert);
-    return report_end_bar(app);
+    return fill_page_and_finish(app, out, count, cancelled);
 }
 
 Dest roster_report(App& app) {
+    start_report(app, false);
     const classes::ClassRecord& r = app.record;
-    clear_screen(app);
-    frame(app, r.subject);
-    printing_option_bar(app);
     Printout out(app);
     const std::string rule(80, '-');
-    out.empty_lines(3);
-    out.line(PrintLine().at(34, "CLASS ROSTER").text());
-    out.empty_lines(2);
-    out.line(PrintLine().at(centred_column(r.subject.size()), r.subject).text());
-    out.empty_lines(3);
+    print_heading(out, 34, "CLASS ROSTER", r.subject);
     printing_status(app);
     out.full_line(rule);
     int count = 11;
@@ -113,10 +112,7 @@ Dest roster_report(App& app) {
         }
     }
     if (cancelled) out.line();
-    out.empty_lines(kPageLines - count);
-    out.end();
-    finish_report(app, cancelled, Role::kAlert);
-    return report_end_bar(app);
+    return fill_page_and_finish(app, out, count, cancelled);
 }
 
 }  // namespace scoreloom::reports

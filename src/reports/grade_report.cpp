@@ -72,17 +72,10 @@ void finish(App& app, bool cancelled) {
 }  // namespace
 
 Dest class_grade_report(App& app) {
-    const classes::ClassRecord& r = app.record;
-    clear_screen(app);
-    frame(app, r.subject);
-    if (r.assignment_count == 0) {
-        standard_message(app, Message::kNoGrades);
-        return report_end_bar(app);
-    }
-    printing_option_bar(app);
+    if (const auto notice = start_report(app, true)) return *notice;
     Printout out(app);
     bool cancelled = false;
-    for (int j = 1; j <= r.student_count && !cancelled; ++j)
+    for (int j = 1; j <= app.record.student_count && !cancelled; ++j)
         cancelled = !print_sheet(app, out, j);
     out.end();
     finish(app, cancelled);
@@ -90,14 +83,8 @@ Dest class_grade_report(App& app) {
 }
 
 Dest student_grade_report(App& app) {
-    clear_screen(app);
-    frame(app, app.record.subject);
-    if (app.record.assignment_count == 0) {
-        // Reached through a class loaded after A NOTHER CLASS: nothing can be printed either.
-        standard_message(app, Message::kNoGrades);
-        return report_end_bar(app);
-    }
-    printing_option_bar(app);
+    // A class without assignments (loaded after A NOTHER CLASS) gets the notice here too.
+    if (const auto notice = start_report(app, true)) return *notice;
     arm(app, Handler::kGeneral);
     Printout out(app);
     const bool cancelled = !print_sheet(app, out, app.chosen_student);

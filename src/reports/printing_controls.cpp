@@ -102,57 +102,66 @@ void finish_report(App& app, bool cancelled, Role completed_role) {
 
 namespace {
 
-// The items of an end bar after its first one, and "SELECTION: "; the cursor is shown after it.
-void end_bar_tail(App& app, int gap, int before_selection) {
-    app.console.write_repeated(' ', gap);
+// Where an end bar stands: the rule row (the items are on the row below it), the column of its
+// first item, that item, the blanks between the items and those before "SELECTION: ".
+struct EndBar {
+    int rule_row;
+    int column;
+    std::string_view first;
+    int gap;
+    int before_selection;
+};
+
+// Draws the bar, shows the cursor after "SELECTION: " and reads its key: the first item's letter
+// leads to `first_leads_to`, S to the report menu, M to the main menu with no report pending; any
+// other key beeps and another is read.
+Dest end_bar(App& app, const EndBar& bar, Dest first_leads_to) {
+    shell::rule(app, bar.rule_row);
+    app.console.locate(bar.rule_row + 1, bar.column);
+    shell::option_item(app, bar.first);
+    app.console.write_repeated(' ', bar.gap);
     shell::option_item(app, "SUBMENU");
-    app.console.write_repeated(' ', gap);
+    app.console.write_repeated(' ', bar.gap);
     shell::option_item(app, "MENU");
-    app.console.write_repeated(' ', before_selection);
+    app.console.write_repeated(' ', bar.before_selection);
     shell::write_in(app, Role::kHighlight, "SELECTION: ");
     shell::show_cursor(app);
+    for (;;) {
+        const char key = shell::upper(shell::read_key(app));
+        if (key == bar.first.front()) return first_leads_to;
+        if (key == 'S') return Dest::kReportMenu;
+        if (key == 'M') {
+            app.pending_report = 0;
+            return Dest::kMainMenu;
+        }
+        shell::beep(app);
+    }
 }
 
 }  // namespace
 
-Dest report_end_bar(App& app) {
-    shell::rule(app, 24);
-    app.console.locate(25, 13);
-    shell::option_item(app, "ANOTHER CLASS");
-    end_bar_tail(app, 8, 12);
-    for (;;) {
-        switch (shell::upper(shell::read_key(app))) {
-            case 'A':
-                return Dest::kClassList;
-            case 'S':
-                return Dest::kReportMenu;
-            case 'M':
-                app.pending_report = 0;
-                return Dest::kMainMenu;
-            default:
-                shell::beep(app);
-        }
+std::optional<Dest> start_report(App& app, bool needs_grades) {
+    shell::clear_screen(app);
+    shell::frame(app, app.record.subject);
+    if (needs_grades && app.record.assignment_count == 0) {
+        shell::standard_message(app, shell::Message::kNoGrades);
+        return report_end_bar(app);
     }
+    printing_option_bar(app);
+    return std::nullopt;
+}
+
+Dest report_end_bar(App& app) {
+    return end_bar(
+        app,
+        {.rule_row = 24, .column = 13, .first = "ANOTHER CLASS", .gap = 8, .before_selection = 12},
+        Dest::kClassList);
 }
 
 Dest one_student_end_bar(App& app) {
-    shell::rule(app, 22);
-    app.console.locate(23, 10);
-    shell::option_item(app, "ROSTER");
-    end_bar_tail(app, 10, 13);
-    for (;;) {
-        switch (shell::upper(shell::read_key(app))) {
-            case 'R':
-                return Dest::kRoster;
-            case 'S':
-                return Dest::kReportMenu;
-            case 'M':
-                app.pending_report = 0;
-                return Dest::kMainMenu;
-            default:
-                shell::beep(app);
-        }
-    }
+    return end_bar(
+        app, {.rule_row = 22, .column = 10, .first = "ROSTER", .gap = 10, .before_selection = 13},
+        Dest::kRoster);
 }
 
 }  // namespace scoreloom::reports

@@ -2,6 +2,7 @@
 // poll with pause and abort, the printout of one job, finishing a report and the end bars.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,12 @@ int centred_column(std::size_t length);
 // Writes the completion message at row 12, column 34 ("REPORT CANCELLED" in alert colours, else
 // "REPORT COMPLETED" in the given role), then blanks rows 23 to 25 with the cursor hidden.
 void finish_report(shell::App& app, bool cancelled, shell::Role completed_role);
+
+// The start of a report's screen: cleared and framed with the subject. A report that needs
+// grades, for a class without assignments, shows the no-grades notice and the report end bar
+// instead, and their destination is returned: nothing is printed. Otherwise the printing option
+// bar is drawn and nothing is returned.
+std::optional<shell::Dest> start_report(shell::App& app, bool needs_grades);
 
 // A NOTHER CLASS / S UBMENU / M ENU on row 25 below a rule on row 24, and its key.
 shell::Dest report_end_bar(shell::App& app);

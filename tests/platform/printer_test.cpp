@@ -70,6 +70,33 @@ TEST(PrinterLine, EndsTheLineAtEightyColumns) {
     }
 }
 
+// A byte the screen shows as a glyph goes out as that glyph in UTF-8 and takes one column.
+TEST(PrinterLine, SendsGlyphsInUtf8OneColumnEach) {
+    struct Case {
+        std::string text;
+        std::string bytes;
+    };
+    const std::string e_acute = "\x82";  // é
+    for (const Case& c : {
+             Case{"JOS" + e_acute, "JOS\xC3\xA9\r\n"},
+             Case{"\xA5\xB0\xFF", "\xC3\x91\xE2\x96\x91\xC2\xA0\r\n"},  // Ñ ░ no-break space
+             Case{std::string("\x01\x7F\x00", 3), "\xE2\x98\xBA\xE2\x8C\x82 \r\n"},  // ☺ ⌂ blank
+             Case{"~ !", "~ !\r\n"},
+             // 79 letters and é fill the line; the explicit end then gives an empty line.
+             Case{std::string(79, 'A') + e_acute, std::string(79, 'A') + "\xC3\xA9\r\n\r\n"},
+             Case{e_acute + std::string(79, 'A') + "B",
+                  "\xC3\xA9" + std::string(79, 'A') + "\r\nB\r\n"},
+         }) {
+        SCOPED_TRACE(c.text);
+        int column = 0;
+        EXPECT_EQ(Printer::lay_out(c.text, true, column), c.bytes);
+        EXPECT_EQ(column, 0);
+    }
+    int column = 0;
+    EXPECT_EQ(Printer::lay_out(e_acute + e_acute, false, column), "\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(column, 2);
+}
+
 // A failed operation leaves the column where it was, so sending it again gives the same bytes.
 TEST(PrinterLine, AFailedOperationDoesNotMoveTheColumn) {
     class Flaky final : public Printer {

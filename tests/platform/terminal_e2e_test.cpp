@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.hpp"
+
 #ifndef SCORELOOM_EXE
 #error "SCORELOOM_EXE must name the scoreloom executable"
 #endif
@@ -95,23 +97,8 @@ std::u32string at(const Pane& pane, int row, int col, std::size_t length) {
 
 std::string utf8(std::u32string_view text) {
     std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (char32_t c : text)
+        scoreloom::platform::cp437::append_utf8(out, c);
     return out;
 }
 

@@ -11,13 +11,12 @@ namespace {
 
 using fixtures::at_columns;
 using fixtures::graded_class;
+using fixtures::kBoxes;
+using fixtures::kHyphens;
 using fixtures::load_and_open_reports;
 using fixtures::printed_lines;
 using shell::Role;
 using testing::Harness;
-
-const std::string kHyphens(80, '-');
-const std::string kBoxes = "|   |   |   |   |   |   |   |   |   |   |   |   |";
 
 std::string job(Harness& h, std::size_t n = 0) {
     EXPECT_GT(h.printer().jobs().size(), n);

@@ -11,12 +11,11 @@ namespace {
 
 using fixtures::at_columns;
 using fixtures::graded_class;
+using fixtures::kHyphens;
 using fixtures::load_and_open_reports;
 using fixtures::printed_lines;
 using shell::Role;
 using testing::Harness;
-
-const std::string kHyphens(80, '-');
 
 // The sheet of the example class's student, as the report lays it out, without page filling.
 std::vector<std::string> example_sheet(int j) {

@@ -13,6 +13,10 @@
 
 namespace scoreloom::reports::fixtures {
 
+// The rule of the printouts, and the twelve boxes of a roster line from column 32.
+inline const std::string kHyphens(80, '-');
+inline const std::string kBoxes = "|   |   |   |   |   |   |   |   |   |   |   |   |";
+
 // The file of a class: n students "STUDENT j", m assignments (date "01/0k/88", "TASK k",
 // weight k), the grade of student j on assignment i from the function.
 inline std::string graded_class(const std::string& subject, int students, int assignments,
@@ -48,6 +52,14 @@ inline std::string load_and_open_reports(int slot = 1) {
     return " 12" + std::to_string(slot) + "<ret>M6";
 }
 
+// The characters of a printed line: the printer receives UTF-8, one character a column.
+inline std::size_t printed_columns(const std::string& line) {
+    std::size_t n = 0;
+    for (const char c : line)
+        n += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+    return n;
+}
+
 // The printout as lines without their CR LF; every line must end in CR LF and hold at most 80
 // characters.
 inline std::vector<std::string> printed_lines(const std::string& bytes) {
@@ -56,7 +68,7 @@ inline std::vector<std::string> printed_lines(const std::string& bytes) {
     for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
         std::string line = bytes.substr(start, end - start);
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "stray line end: " << line;
-        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_LE(printed_columns(line), 80u) << line;
         out.push_back(std::move(line));
     }
     EXPECT_EQ(start, bytes.size()) << "the printout ends inside a line";
