@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli.hpp"
 #include "platform/cp437.hpp"
 #include "platform/disk.hpp"
 #include "platform/folder_lock.hpp"
@@ -128,14 +129,6 @@ std::string code_point(char32_t c) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "U+%04X", static_cast<unsigned>(c));
     return digits;
-}
-
-// Stored bytes as the screens show them, in UTF-8.
-std::string shown(std::string_view bytes) {
-    std::string out;
-    for (char b : bytes)
-        platform::cp437::append_glyph(out, static_cast<std::uint8_t>(b));
-    return out;
 }
 
 // UTF-8 text of FILE or of the command line, with its control characters and stray bytes shown as
@@ -383,15 +376,15 @@ class CsvReader {
 };
 
 // The columns named by --csv, as indexes into the header's fields.
-std::vector<std::size_t> header_columns(const std::vector<std::string>& specs,
+std::vector<std::size_t> header_columns(const std::vector<std::string>& asked,
                                         const Record& header) {
     const std::string where = "row " + std::to_string(header.row);
     std::vector<std::size_t> indexes;
-    for (const std::string& spec : specs) {
-        if (spec.find_first_not_of("0123456789") == std::string::npos) {
-            const unsigned long n = spec.size() > 9 ? 0 : std::stoul(spec);
+    for (const std::string& wanted : asked) {
+        if (wanted.find_first_not_of("0123456789") == std::string::npos) {
+            const unsigned long n = wanted.size() > 9 ? 0 : std::stoul(wanted);
             if (n < 1 || n > header.fields.size()) {
-                throw Refusal{where, "there is no column " + spec + ": the header has " +
+                throw Refusal{where, "there is no column " + wanted + ": the header has " +
                                          std::to_string(header.fields.size()) + " columns"};
             }
             indexes.push_back(n - 1);
@@ -399,17 +392,17 @@ std::vector<std::size_t> header_columns(const std::vector<std::string>& specs,
         }
         std::vector<std::size_t> found;
         for (std::size_t k = 0; k < header.fields.size(); ++k) {
-            if (trim(header.fields[k]) == spec) found.push_back(k);
+            if (trim(header.fields[k]) == wanted) found.push_back(k);
         }
         if (found.empty()) {
             std::string list;
             for (const std::string& f : header.fields)
                 list += (list.empty() ? "" : ", ") + quoted(trim(f));
-            throw Refusal{
-                where, "the header has no column " + quoted(spec) + " (its columns: " + list + ")"};
+            throw Refusal{where, "the header has no column " + quoted(wanted) +
+                                     " (its columns: " + list + ")"};
         }
         if (found.size() > 1) {
-            throw Refusal{where, "the header has two columns " + quoted(spec) + " (" +
+            throw Refusal{where, "the header has two columns " + quoted(wanted) + " (" +
                                      std::to_string(found[0] + 1) + " and " +
                                      std::to_string(found[1] + 1) +
                                      "): name the one meant by its number"};
@@ -419,12 +412,12 @@ std::vector<std::size_t> header_columns(const std::vector<std::string>& specs,
     return indexes;
 }
 
-std::vector<std::string> csv_names(std::string_view text, const std::vector<std::string>& specs) {
+std::vector<std::string> csv_names(std::string_view text, const std::vector<std::string>& asked) {
     skip_byte_order_mark(text);
     CsvReader reader(text);
     const std::optional<Record> header = reader.next();
     if (!header) return {};
-    const std::vector<std::size_t> columns = header_columns(specs, *header);
+    const std::vector<std::size_t> columns = header_columns(asked, *header);
     Roster roster;
     while (const std::optional<Record> record = reader.next()) {
         // An empty line between the rows is no student.
@@ -436,7 +429,7 @@ std::vector<std::string> csv_names(std::string_view text, const std::vector<std:
                 const std::size_t n = record->fields.size();
                 throw Refusal{where, "the row has " + std::to_string(n) +
                                          (n == 1 ? " field" : " fields") + " and no column " +
-                                         quoted(specs[k])};
+                                         quoted(asked[k])};
             }
             // A part left empty (a student with one name) is left out with its separator.
             const std::string_view part = trim(record->fields[columns[k]]);
@@ -456,7 +449,7 @@ struct UsageError {
 };
 
 // The names of --csv, read as one CSV record so that a name holding a comma can be quoted.
-std::vector<std::string> column_specs(const std::string& columns) {
+std::vector<std::string> asked_columns(const std::string& columns) {
     CsvReader reader(columns);
     std::optional<Record> record;
     try {
@@ -465,16 +458,16 @@ std::vector<std::string> column_specs(const std::string& columns) {
     } catch (const Refusal& r) {
         throw UsageError{"--csv " + quoted(columns) + ": " + r.problem};
     }
-    std::vector<std::string> specs;
+    std::vector<std::string> asked;
     if (record) {
         for (const std::string& f : record->fields)
-            specs.emplace_back(trim(f));
+            asked.emplace_back(trim(f));
     }
-    for (const std::string& spec : specs) {
-        if (spec.empty()) throw UsageError{"--csv " + quoted(columns) + " names an empty column"};
+    for (const std::string& wanted : asked) {
+        if (wanted.empty()) throw UsageError{"--csv " + quoted(columns) + " names an empty column"};
     }
-    if (specs.empty()) throw UsageError{"--csv needs the names or numbers of columns"};
-    return specs;
+    if (asked.empty()) throw UsageError{"--csv needs the names or numbers of columns"};
+    return asked;
 }
 
 Options parse_options(const std::vector<std::string>& args) {
@@ -592,7 +585,7 @@ void check_room(const std::vector<std::string>& subjects, const std::string& sub
     for (std::size_t s = 0; s < subjects.size(); ++s) {
         if (without_trailing_blanks(subjects[s]) == without_trailing_blanks(subject)) {
             throw Refusal{"", "class " + std::to_string(s + 1) + " on file has the subject " +
-                                  quoted(shown(subject)) + " already"};
+                                  quoted(as_shown(subject)) + " already"};
         }
     }
 }
@@ -671,10 +664,10 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
         return kDone;
     }
     Options o;
-    std::vector<std::string> specs;
+    std::vector<std::string> asked;
     try {
         o = parse_options(args);
-        if (o.columns) specs = column_specs(*o.columns);
+        if (o.columns) asked = asked_columns(*o.columns);
     } catch (const UsageError& e) {
         err << "scoreloom import: " << e.problem << "\n" << kUsageLine << "\n";
         return kUsage;
@@ -694,7 +687,7 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
         const std::string text =
             o.file == "-" ? read_stream(in, "the standard input") : read_file(o.file);
         const std::vector<std::string> names =
-            o.columns ? csv_names(text, specs) : plain_names(text);
+            o.columns ? csv_names(text, asked) : plain_names(text);
         if (names.empty()) {
             throw Refusal{
                 "", (o.file == "-" ? "the standard input" : quoted(o.file)) + " holds no names"};
@@ -706,10 +699,10 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
         const std::string file_name = classes::class_file_name(static_cast<int>(listed.size()) + 1);
 
         if (o.dry_run) {
-            out << file_name << " would hold " << shown(subject) << ", " << students(names.size())
-                << " (a dry run: nothing is written)\n";
+            out << file_name << " would hold " << as_shown(subject) << ", "
+                << students(names.size()) << " (a dry run: nothing is written)\n";
             for (std::size_t j = 0; j < names.size(); ++j) {
-                out << (j < 9 ? " " : "") << j + 1 << ". " << shown(names[j]) << "\n";
+                out << (j < 9 ? " " : "") << j + 1 << ". " << as_shown(names[j]) << "\n";
             }
             return kDone;
         }
@@ -720,7 +713,7 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
         check_room(on_file, subject);
         const int slot = static_cast<int>(on_file.size()) + 1;
         write_class(disk, slot, subject, names);
-        out << "Wrote " << classes::class_file_name(slot) << ": " << shown(subject) << ", "
+        out << "Wrote " << classes::class_file_name(slot) << ": " << as_shown(subject) << ", "
             << students(names.size()) << std::endl;
         return kDone;
     } catch (const Refusal& r) {
