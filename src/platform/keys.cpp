@@ -52,12 +52,19 @@ Key parse_name(std::string_view name) {
     if (name.size() == 3 && name.substr(0, 2) == "c-" && name[2] >= 'a' && name[2] <= 'z') {
         return Key::character(static_cast<std::uint8_t>(name[2] - 'a' + 1));
     }
-    if (name.size() == 3 && name[0] == 'x' && std::isxdigit(static_cast<unsigned char>(name[1])) &&
+    if (name.size() == 3 && (name[0] == 'x' || name[0] == 's') &&
+        std::isxdigit(static_cast<unsigned char>(name[1])) &&
         std::isxdigit(static_cast<unsigned char>(name[2]))) {
-        return Key::character(
-            static_cast<std::uint8_t>(std::stoi(std::string(name.substr(1)), nullptr, 16)));
+        const auto value =
+            static_cast<std::uint8_t>(std::stoi(std::string(name.substr(1)), nullptr, 16));
+        return name[0] == 'x' ? Key::character(value) : Key::extended(value);
     }
     throw std::invalid_argument("unknown key name <" + std::string(name) + ">");
+}
+
+std::string hex_byte(std::uint8_t value) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    return {kHex[value >> 4], kHex[value & 15]};
 }
 
 }  // namespace
@@ -102,7 +109,7 @@ std::string format_keys(const std::vector<Key>& keys) {
                 out += "<f" + std::to_string(k.scan - scan::kF1 + 1) + ">";
                 found = true;
             }
-            if (!found) throw std::invalid_argument("extended key without a name");
+            if (!found) out += "<s" + hex_byte(k.scan) + ">";
             continue;
         }
         switch (k.code) {
@@ -127,11 +134,7 @@ std::string format_keys(const std::vector<Key>& keys) {
                     out += static_cast<char>('a' + k.code - 1);
                     out += ">";
                 } else if (k.code < 32 || k.code > 126) {
-                    static constexpr char kHex[] = "0123456789abcdef";
-                    out += "<x";
-                    out += kHex[k.code >> 4];
-                    out += kHex[k.code & 15];
-                    out += ">";
+                    out += "<x" + hex_byte(k.code) + ">";
                 } else {
                     out += static_cast<char>(k.code);
                 }

@@ -39,10 +39,12 @@ inline constexpr std::uint8_t kEnter = 13, kBackspace = 8, kEsc = 27, kTab = 9;
 // Parses the key notation: plain characters stand for themselves, and names in angle brackets
 // stand for the others: <ret> <bs> <esc> <tab> <sp> <lt> <gt> <up> <down> <left> <right> <home>
 // <end> <pgup> <pgdn> <ins> <del> <f1>..<f12> <c-a>..<c-z> (control characters) <xHH> (any
-// character code in hexadecimal) and <break>. Throws std::invalid_argument on a bad name.
+// character code in hexadecimal), <sHH> (the extended key of any scan code in hexadecimal, for the
+// modified keys that have no name: Shift+F1 is <s54>) and <break>. Throws std::invalid_argument on
+// a bad name.
 std::vector<Key> parse_keys(std::string_view notation);
 
-// Writes keys in the notation that parse_keys reads back.
+// Writes keys in the notation that parse_keys reads back; every key has one.
 std::string format_keys(const std::vector<Key>& keys);
 
 }  // namespace scoreloom::platform

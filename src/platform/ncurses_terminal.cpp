@@ -46,10 +46,13 @@ constexpr std::size_t kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[
 
 volatile std::sig_atomic_t g_stop_signal = 0;
 volatile std::sig_atomic_t g_winch = 0;
+volatile std::sig_atomic_t g_continued = 0;
 
 std::atomic<bool> g_active{false};
 SCREEN* g_screen = nullptr;
-struct sigaction g_previous[4];  // SIGINT, SIGTERM, SIGHUP, SIGWINCH before the terminal started
+// SIGINT, SIGTERM, SIGHUP, SIGWINCH and SIGCONT before the terminal started.
+constexpr int kOwnSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
+struct sigaction g_previous[5];
 struct sigaction g_previous_fatal[kFatalCount];
 bool g_fatal_installed[kFatalCount] = {};
 
@@ -70,6 +73,10 @@ void on_winch(int) {
     g_winch = 1;
 }
 
+void on_continue(int) {
+    g_continued = 1;
+}
+
 int signal_slot(int sig) {
     switch (sig) {
         case SIGINT:
@@ -78,8 +85,10 @@ int signal_slot(int sig) {
             return 1;
         case SIGHUP:
             return 2;
-        default:
+        case SIGWINCH:
             return 3;
+        default:
+            return 4;
     }
 }
 
@@ -122,7 +131,7 @@ void on_fatal_signal(int sig, siginfo_t* info, void* context) {
 }
 
 void save_signal_actions() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) {
+    for (int sig : kOwnSignals) {
         sigaction(sig, nullptr, &g_previous[signal_slot(sig)]);
     }
 }
@@ -172,7 +181,10 @@ void install_fatal_handlers() {
 
 // Installed after curses started, replacing the handlers curses put in (for SIGINT and SIGTERM
 // they end the program on the spot). No SA_RESTART: a signal must end a wait for input. A
-// resize is taken by the program itself (it reads the new size and tells curses).
+// resize is taken by the program itself (it reads the new size and tells curses). A stop
+// (SIGTSTP) is curses' own: its handler gives the terminal back before the program stops and
+// takes it again when it continues; the program then puts back what curses does not (the keypad
+// mode) and draws the whole screen anew, since whatever ran meanwhile has drawn over it.
 void install_signal_handlers() {
     struct sigaction stop {};
     stop.sa_handler = on_stop_signal;
@@ -186,11 +198,17 @@ void install_signal_handlers() {
     sigemptyset(&winch.sa_mask);
     winch.sa_flags = 0;
     sigaction(SIGWINCH, &winch, nullptr);
+
+    struct sigaction cont {};
+    cont.sa_handler = on_continue;
+    sigemptyset(&cont.sa_mask);
+    cont.sa_flags = 0;
+    sigaction(SIGCONT, &cont, nullptr);
     install_fatal_handlers();
 }
 
 void restore_signal_actions() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) {
+    for (int sig : kOwnSignals) {
         sigaction(sig, &g_previous[signal_slot(sig)], nullptr);
     }
     for (std::size_t i = 0; i < kFatalCount; ++i) {
@@ -353,6 +371,7 @@ TerminalStart start_ncurses_terminal(const Settings& settings) {
     g_screen = screen;
     g_stop_signal = 0;
     g_winch = 0;
+    g_continued = 0;
     prepare_restore_bytes();
     g_active.store(true);
     install_signal_handlers();
@@ -538,6 +557,15 @@ NcursesTerminal::Read NcursesTerminal::read_input(int timeout_ms) {
     return Read::kGone;
 }
 
+void NcursesTerminal::take_continue() {
+    g_continued = 0;
+    // The stop left the keypad's normal mode; the terminal may also have another size now.
+    keypad(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    cursor_state_ = -1;
+    take_resize();
+}
+
 void NcursesTerminal::take_resize() {
     g_winch = 0;
     winsize size{};
@@ -550,6 +578,7 @@ void NcursesTerminal::take_resize() {
 std::optional<Key> NcursesTerminal::next_key() {
     for (;;) {
         if (break_pending()) return Key::brk();
+        if (g_continued) take_continue();
         if (g_winch) take_resize();
         std::optional<Key> key = decoder_.next(false);
         if (!key) {
@@ -589,10 +618,11 @@ Key NcursesTerminal::wait_key() {
         for (int sig : kStopSignals)
             sigaddset(&held, sig);
         sigaddset(&held, SIGWINCH);
+        sigaddset(&held, SIGCONT);
         sigprocmask(SIG_BLOCK, &held, &before);
         int rc = 0;
         int wait_errno = 0;
-        if (!g_stop_signal && !g_winch) {
+        if (!g_stop_signal && !g_winch && !g_continued) {
             fd_set readable;
             FD_ZERO(&readable);
             FD_SET(fd, &readable);

@@ -60,6 +60,8 @@ class NcursesTerminal final : public Terminal {
     // Resizes are dealt with on the way.
     std::optional<Key> next_key();
     void take_resize();
+    // After the program continued from a stop: the keypad mode back, the whole screen drawn.
+    void take_continue();
     Key raise_break();
     void on_resize();
     void draw();

@@ -149,6 +149,30 @@ TEST(Roster, DeletingAStudentMovesTheLaterOnesUpWithTheirGrades) {
                      " 12 ",      " 21 ", " 22 ", "-1 ",  " 42 ", " 51 ", "-1 "}));
 }
 
+// The position a deleted student frees holds nothing of the student: a class loaded next with
+// more students, and an assignment added to it, show no old grade before grade entry reaches it.
+TEST(Roster, ADeletedStudentsGradesNeverComeBack) {
+    const std::string three = lines({"ALGEBRA I", " 3 ", "A", "B", "C", " 1 ", " 0 ", "Y", "D1",
+                                     "A1", " 10 ", " 11 ", " 22 ", " 33 "});
+    const std::string biology = class_file("BIOLOGY", {"X", "Y", "Z"});
+    const std::string add = "122<ret>m2D9<ret>NEW<ret>5<ret><ret>M7";
+    Harness deleted;
+    deleted.put_file("CLASS01.DAT", three);
+    deleted.put_file("CLASS02.DAT", biology);
+    auto r = deleted.run(kRoster + "c3<ret>nypm" + add);
+    EXPECT_EQ(r.waiting_at, "save data");
+    Harness fresh;
+    fresh.put_file("CLASS01.DAT", three);
+    fresh.put_file("CLASS02.DAT", biology);
+    r = fresh.run(" " + add);
+    EXPECT_EQ(r.waiting_at, "save data");
+    const std::string saved = deleted.file("CLASS02.DAT");
+    EXPECT_EQ(saved, fresh.file("CLASS02.DAT"));
+    const std::string grades = lines({" 0 ", " 0 ", " 0 "});
+    ASSERT_GT(saved.size(), grades.size());
+    EXPECT_EQ(saved.substr(saved.size() - grades.size()), grades);
+}
+
 TEST(Roster, AbandonedDeletionsChangeNothing) {
     for (const char* keys : {"c3<ret>nn", "c3<ret>nya", "c3<ret>ny<ret>"}) {
         Harness h;

@@ -37,6 +37,25 @@ TEST(KeyNotation, RoundTrips) {
     EXPECT_EQ(format_keys(parse_keys(script)), script);
 }
 
+// Every key the terminal's decoder can give has a notation (the PC's scan codes of modified keys
+// included), and that notation reads back as the same key.
+TEST(KeyNotation, EveryKeyHasANotationThatReadsBack) {
+    std::vector<Key> keys = {Key::brk()};
+    for (int code = 0; code < 256; ++code)
+        keys.push_back(Key::character(static_cast<std::uint8_t>(code)));
+    for (int s = 0; s < 256; ++s)
+        keys.push_back(Key::extended(static_cast<std::uint8_t>(s)));
+    for (const Key& key : keys) {
+        std::string written;
+        ASSERT_NO_THROW(written = format_keys({key})) << int(key.code) << "/" << int(key.scan);
+        EXPECT_EQ(parse_keys(written), std::vector<Key>{key}) << written;
+    }
+    // Shift+F1, Ctrl+Up, Ctrl+Del and Alt+A as the decoder gives them.
+    EXPECT_EQ(
+        format_keys({Key::extended(84), Key::extended(141), Key::extended(147), Key::extended(30)}),
+        "<s54><s8d><s93><s1e>");
+}
+
 TEST(KeyNotation, RefusesUnknownNames) {
     EXPECT_THROW(parse_keys("<f13>"), std::invalid_argument);
     EXPECT_THROW(parse_keys("<nope>"), std::invalid_argument);

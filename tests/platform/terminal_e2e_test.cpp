@@ -146,8 +146,11 @@ class ScoreloomInTmux {
     // Starts scoreloom in a pane of the given size. The shell around it also records the
     // terminal settings (stty -g) before scoreloom starts and after it ends, and scoreloom's
     // process id; it dumps no core when a signal ends scoreloom, and the sanitizers leave the
-    // fatal signals to the program and their default actions.
-    bool start(int columns = 80, int rows = 25, const std::string& term = "xterm-256color") {
+    // fatal signals to the program and their default actions. With a job control shell, the
+    // command is typed into an interactive shell, which runs it as a job of its own (a process
+    // group that a stop signal can stop); otherwise the pane runs the command itself.
+    bool start(int columns = 80, int rows = 25, const std::string& term = "xterm-256color",
+               bool job_control_shell = false) {
         if (dir_.empty()) return false;
         const std::string wrapper =
             "ulimit -c 0; stty -g > \"$2\"; "
@@ -164,10 +167,13 @@ class ScoreloomInTmux {
             quote(wrapper) + " " + quote(SCORELOOM_EXE) + " " + quote(status_file().string()) +
             " " + quote(settings_file("before").string()) + " " + quote(pid_file().string()) + " " +
             quote(settings_file("after").string());
-        return run(tmux("new-session -d -s scoreloom -x " + std::to_string(columns) + " -y " +
-                        std::to_string(rows) + " -c " + quote(work_dir().string()) + " " +
-                        quote(command)))
-                   .status == 0;
+        const std::string session = "new-session -d -s scoreloom -x " + std::to_string(columns) +
+                                    " -y " + std::to_string(rows) + " -c " +
+                                    quote(work_dir().string()) + " ";
+        if (!job_control_shell) return run(tmux(session + quote(command))).status == 0;
+        if (run(tmux(session + quote("exec bash --norc --noprofile -i"))).status != 0) return false;
+        run(tmux("send-keys -t " + target() + " -l " + quote(command)));
+        return run(tmux("send-keys -t " + target() + " Enter")).status == 0;
     }
 
     // The terminal settings recorded before scoreloom started ("before") or after it ended.
@@ -365,6 +371,76 @@ TEST_F(TerminalEndToEnd, CtrlCAtTheMainMenuIsTheBreakWithStatus130) {
     expect_terminal_restored(tmux_);
 }
 
+bool class_menu_shown(const Pane& pane) {
+    return contains(pane, U"CLASS SELECTION MENU") &&
+           shows_text(pane, 9, 31, U"1. CREATE NEW CLASS");
+}
+
+// The state letter of a process (R, S, T for stopped ...), as /proc shows it.
+char process_state(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const std::size_t end = line.rfind(')');
+    return end == std::string::npos || end + 2 >= line.size() ? '?' : line[end + 2];
+}
+
+bool stopped(pid_t pid) {
+    for (int i = 0; i < kTries; ++i) {
+        if (process_state(pid) == 'T') return true;
+        usleep(kPauseMicros);
+    }
+    return false;
+}
+
+// Stopped by a job control stop, the program gives the terminal back as it was; continued, it
+// takes it again, draws the whole screen anew and reads keys as before.
+TEST(JobControl, AStopGivesTheTerminalBackAndAContinueDrawsTheScreenAgain) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ScoreloomInTmux tmux;
+    ASSERT_TRUE(tmux.start(80, 25, "xterm-256color", true));
+    ASSERT_TRUE(title_shown(tmux.wait_for(title_shown))) << "the title screen did not appear";
+    tmux.send_keys("Space");
+    ASSERT_TRUE(menu_shown(tmux.wait_for(menu_shown))) << "the main menu did not appear";
+    const std::optional<pid_t> pid = tmux.pid();
+    ASSERT_TRUE(pid.has_value()) << "no process id";
+    char tty[256] = {};
+    const std::string fd0 = "/proc/" + std::to_string(*pid) + "/fd/0";
+    ASSERT_GT(::readlink(fd0.c_str(), tty, sizeof tty - 1), 0);
+    const auto settings_now = [&] {
+        std::string out = run("stty -g < " + quote(tty)).output;
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    };
+    const std::string in_use = settings_now();
+
+    ASSERT_EQ(::kill(*pid, SIGTSTP), 0);
+    ASSERT_TRUE(stopped(*pid)) << "scoreloom did not stop";
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux.format("#{cursor_flag}"), "1");
+    EXPECT_EQ(tmux.format("#{keypad_flag},#{keypad_cursor_flag}"), "0,0");
+    EXPECT_EQ(settings_now(), tmux.settings("before"));
+
+    ASSERT_EQ(::kill(*pid, SIGCONT), 0);
+    const Pane menu = tmux.wait_for(menu_shown);
+    ASSERT_TRUE(menu_shown(menu)) << "the main menu was not drawn again";
+    expect_main_menu(menu);
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "1");
+    EXPECT_EQ(tmux.format("#{keypad_flag},#{keypad_cursor_flag}"), "1,1");
+    EXPECT_EQ(settings_now(), in_use);
+    tmux.send_keys("Up");  // refused with a beep, as before the stop
+    tmux.send_keys("1");
+    ASSERT_TRUE(class_menu_shown(tmux.wait_for(class_menu_shown)));
+    tmux.send_keys("3");
+    ASSERT_TRUE(menu_shown(tmux.wait_for(menu_shown)));
+    tmux.send_keys("9");
+    const std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(tmux.settings("after"), tmux.settings("before"));
+}
+
 // The signals whose default action ends the program at once: the terminal is given back
 // first, and the signal then ends scoreloom as it would have without it.
 class FatalSignal : public TerminalEndToEnd, public ::testing::WithParamInterface<int> {};
@@ -386,10 +462,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal,
                              return std::string(sigabbrev_np(info.param));
                          });
 
-bool class_menu_shown(const Pane& pane) {
-    return contains(pane, U"CLASS SELECTION MENU") &&
-           shows_text(pane, 9, 31, U"1. CREATE NEW CLASS");
-}
 bool subject_field_shown(const Pane& pane) {
     return shows_text(pane, 12, 10, U"NAME OF SUBJECT:");
 }

@@ -31,6 +31,7 @@ void ScriptTerminal::note_wait(const char* where, bool in_field) {
     where_ = where;
     in_field_ = in_field;
     visited_.insert(where_);
+    if (observer_) observer_(where_, screen_);
 }
 
 platform::Key ScriptTerminal::wait_key() {
@@ -221,6 +222,7 @@ RunResult Harness::run(const std::vector<platform::Key>& keys,
                        const std::vector<std::vector<platform::Key>>& later) {
     terminal_ = std::make_unique<ScriptTerminal>();
     terminal_->set_monochrome(monochrome_);
+    terminal_->set_wait_observer(wait_observer_);
     terminal_->add_keys(keys);
     for (const auto& batch : later)
         terminal_->add_later_keys(batch);

@@ -45,6 +45,9 @@ class ScriptTerminal final : public platform::Terminal {
     bool break_pending() override { return break_; }
     bool monochrome() const override { return monochrome_; }
     void note_wait(const char* where, bool in_field) override;
+    // Called each time the program waits for a key, with the place and the screen it shows.
+    using WaitObserver = std::function<void(const std::string&, const platform::Screen&)>;
+    void set_wait_observer(WaitObserver observer) { observer_ = std::move(observer); }
 
     void set_monochrome(bool mono) { monochrome_ = mono; }
     const platform::Screen& screen() const { return screen_; }
@@ -66,6 +69,7 @@ class ScriptTerminal final : public platform::Terminal {
     std::string where_;
     bool in_field_ = false;
     std::set<std::string> visited_;
+    WaitObserver observer_;
 };
 
 // The printer of the tests: keeps every job it is sent.
@@ -151,6 +155,8 @@ class Harness {
     void use_printer_setting(const std::string& setting);
     platform::Settings& settings() { return settings_; }
     void set_monochrome(bool mono) { monochrome_ = mono; }
+    // Watches every wait for a key of the next runs (the place and the screen shown then).
+    void on_wait(ScriptTerminal::WaitObserver observer) { wait_observer_ = std::move(observer); }
 
     // Starts the program from start-up and feeds it the keys in the key notation; "<wait>" starts
     // a batch typed only when the program next waits with the keys before it used up (a report's
@@ -194,6 +200,7 @@ class Harness {
     std::unique_ptr<platform::Printer> real_printer_;
     platform::Settings settings_;
     bool monochrome_ = false;
+    ScriptTerminal::WaitObserver wait_observer_;
 };
 
 // One piece of the program on its own: the shared state on a scripted terminal and a temporary
