@@ -68,37 +68,6 @@ struct Options {
 
 // ---- Characters ----------------------------------------------------------------------------
 
-// The next character of UTF-8 text, or nothing for a byte sequence that is not UTF-8 (overlong
-// forms and surrogates included).
-std::optional<char32_t> next_char(std::string_view s, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    int extra = 0;
-    char32_t c = 0;
-    char32_t least = 0;
-    if ((b & 0xE0) == 0xC0) {
-        extra = 1, c = b & 0x1F, least = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        extra = 2, c = b & 0x0F, least = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        extra = 3, c = b & 0x07, least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (i + static_cast<std::size_t>(extra) >= s.size()) return std::nullopt;
-    for (int k = 1; k <= extra; ++k) {
-        const auto t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-        if ((t & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (t & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    i += static_cast<std::size_t>(extra) + 1;
-    return c;
-}
-
 // A letter and a combining accent that code page 437 holds as one letter (text exported in
 // decomposed form writes é as e and U+0301).
 std::optional<char32_t> compose(char32_t base, char32_t mark) {
@@ -138,7 +107,7 @@ std::string printable(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t start = i;
-        const std::optional<char32_t> c = next_char(text, i);
+        const std::optional<char32_t> c = platform::cp437::next_utf8(text, i);
         if (!c) i = start + 1;
         if (!c || is_control(*c)) {
             for (std::size_t k = start; k < i; ++k) {
@@ -174,7 +143,7 @@ std::string to_stored(std::string_view text, const std::string& what, std::size_
                       const std::string& where) {
     std::u32string chars;
     for (std::size_t i = 0; i < text.size();) {
-        const std::optional<char32_t> c = next_char(text, i);
+        const std::optional<char32_t> c = platform::cp437::next_utf8(text, i);
         if (!c) throw Refusal{where, what + " " + excerpt(text) + " is not UTF-8 text"};
         if (*c >= 0x300 && *c <= 0x36F && !chars.empty()) {
             if (const auto letter = compose(chars.back(), *c)) {

@@ -1,5 +1,5 @@
-// The code page 437 table, its ASCII stand-ins, the reverse look-up for typed characters and
-// the UTF-8 of the glyphs.
+// The code page 437 table, its ASCII stand-ins, the reverse look-up for typed characters, and
+// UTF-8 read and written.
 #include "platform/cp437.hpp"
 
 #include <array>
@@ -115,6 +115,35 @@ std::optional<std::uint8_t> from_unicode(char32_t ch) {
         if (kUnicode[static_cast<std::size_t>(code)] == ch) return static_cast<std::uint8_t>(code);
     }
     return std::nullopt;
+}
+
+std::optional<char32_t> next_utf8(std::string_view s, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    int extra = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if ((b & 0xE0) == 0xC0) {
+        extra = 1, c = b & 0x1F, least = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2, c = b & 0x0F, least = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3, c = b & 0x07, least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(extra) >= s.size()) return std::nullopt;
+    for (int k = 1; k <= extra; ++k) {
+        const auto t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+        if ((t & 0xC0) != 0x80) return std::nullopt;
+        c = (c << 6) | (t & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    i += static_cast<std::size_t>(extra) + 1;
+    return c;
 }
 
 void append_utf8(std::string& out, char32_t ch) {

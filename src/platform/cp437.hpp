@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace scoreloom::platform::cp437 {
 
@@ -21,6 +22,10 @@ char to_ascii(std::uint8_t code);
 // 437 holds as its code 128-255. The glyphs of the control codes 1-31 and 127 give nothing, so
 // typing never produces a control code.
 std::optional<std::uint8_t> from_unicode(char32_t ch);
+
+// The character of UTF-8 text at byte i, moving i past it; nothing, with i unmoved, for bytes
+// that are not UTF-8 (a stray byte, a character cut short, an overlong form, a surrogate).
+std::optional<char32_t> next_utf8(std::string_view text, std::size_t& i);
 
 // Appends a character in UTF-8 (one to four bytes).
 void append_utf8(std::string& out, char32_t ch);

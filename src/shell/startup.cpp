@@ -2,6 +2,7 @@
 #include "shell/startup.hpp"
 
 #include "classes/class_directory.hpp"
+#include "platform/cp437.hpp"
 #include "reports/print_options.hpp"
 #include "shell/app.hpp"
 #include "shell/kit.hpp"
@@ -11,13 +12,18 @@ namespace scoreloom::shell {
 
 namespace {
 
-// The owner notice as the title screen shows it: printable characters only, at most 38 of them,
-// so that it stays inside its box.
+// The owner notice as the title screen shows it: the setting is UTF-8 text, each character
+// shown as its code page 437 glyph, one column each, "?" for a character the screen cannot show
+// (a control character among them) or a byte that is not UTF-8; at most 38 characters, so that
+// it stays inside its box.
 std::string owner_notice(const std::string& setting) {
     std::string out;
-    for (char c : setting) {
-        if (out.size() == 38) break;
-        out += (c >= 32 && c <= 126) ? c : '?';
+    for (std::size_t i = 0; i < setting.size() && out.size() < 38;) {
+        const std::optional<char32_t> c = platform::cp437::next_utf8(setting, i);
+        if (!c) ++i;
+        const std::optional<std::uint8_t> code =
+            c ? platform::cp437::from_unicode(*c) : std::nullopt;
+        out += code ? static_cast<char>(*code) : '?';
     }
     return out;
 }

@@ -87,6 +87,29 @@ TEST(TitleScreen, OwnerNoticeStaysInsideItsBox) {
     EXPECT_EQ(h.text(17, 63, 1), "\xBA");
 }
 
+// The setting comes from a UTF-8 environment: each character takes one column, an accented
+// letter shows as itself, and a character the screen cannot show, or a stray byte, as one "?".
+TEST(TitleScreen, OwnerNoticeShowsItsAccentedLetters) {
+    struct Case {
+        std::string setting;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Escuela Jos\u00e9 Mart\u00ed", "Escuela Jos\x82 Mart\xA1"},
+        {"M\u00fcller \u2014 \u674e \xFF end", "M\x81ller ? ? ? end"},
+        {std::string(40, 'x') + "\u00e9", std::string(38, 'x')},
+        {std::string(37, 'x') + "\u00c5\u00c7", std::string(37, 'x') + "\x8F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Harness h;
+        h.settings().owner_notice = c.setting;
+        h.run("");
+        EXPECT_EQ(h.text(17, 25, 38), c.shown + std::string(38 - c.shown.size(), ' '));
+        EXPECT_EQ(h.text(17, 63, 1), "\xBA");
+    }
+}
+
 TEST(MainMenu, FollowsAnyKeyOnTheTitleScreen) {
     Harness h;
     auto r = h.run("<f3>");
