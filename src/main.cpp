@@ -139,6 +139,16 @@ int run() {
     return kExitFatal;
 }
 
+// Prints the text of --help or --version; a text that does not reach the standard output (a
+// full disk, a closed pipe) is a failure.
+int print_text(const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fputs("scoreloom: the text could not be written to the standard output\n", stderr);
+        return kExitFatal;
+    }
+    return kExitQuit;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,14 +156,8 @@ int main(int argc, char** argv) {
         return *status;
     if (argc > 1) {
         const std::string_view arg = argv[1];
-        if (argc == 2 && (arg == "--help" || arg == "-h")) {
-            std::fputs(about_text().c_str(), stdout);
-            return kExitQuit;
-        }
-        if (argc == 2 && arg == "--version") {
-            std::printf("%s\n", kVersionLine.c_str());
-            return kExitQuit;
-        }
+        if (argc == 2 && (arg == "--help" || arg == "-h")) return print_text(about_text());
+        if (argc == 2 && arg == "--version") return print_text(kVersionLine + "\n");
         std::fprintf(stderr, "scoreloom: unknown argument: %s\n\n%s", argv[1],
                      about_text().c_str());
         return kExitUsage;

@@ -566,6 +566,17 @@ TEST(CommandLine, VersionIsOneLine) {
     EXPECT_EQ(ran.output, "scoreloom 0.1.0\n");
 }
 
+// A text that cannot be written is a failure, never a success.
+TEST(CommandLine, TextThatCannotBeWrittenEndsWithStatus1) {
+    for (const char* option : {"--version", "--help"}) {
+        const Ran ran =
+            run("{ " + quote(SCORELOOM_EXE) + " " + option + " </dev/null >/dev/full; }");
+        EXPECT_EQ(ran.status, 1) << option;
+        EXPECT_EQ(ran.output, "scoreloom: the text could not be written to the standard output\n")
+            << option;
+    }
+}
+
 // Every command and every setting the program reads from the environment is in the help.
 TEST(CommandLine, HelpListsTheCommandsTheFirstKeysAndTheSettings) {
     const Ran ran = run(quote(SCORELOOM_EXE) + " --help </dev/null");
