@@ -53,6 +53,31 @@ std::string name_lines(int n) {
     return out;
 }
 
+// A disk that hands every operation on to another; the tests' disks change one of them.
+class ForwardingDisk : public platform::Disk {
+  public:
+    explicit ForwardingDisk(platform::Disk& inner) : inner_(inner) {}
+    void probe(const std::string& name) override { inner_.probe(name); }
+    void open_read(const std::string& name) override { inner_.open_read(name); }
+    std::string read_line() override { return inner_.read_line(); }
+    void create(const std::string& name, bool exclusive) override {
+        inner_.create(name, exclusive);
+    }
+    void write(std::string_view bytes) override { inner_.write(bytes); }
+    void close() override { inner_.close(); }
+    void discard() override { inner_.discard(); }
+    void rename(const std::string& from, const std::string& to) override {
+        inner_.rename(from, to);
+    }
+    void remove(const std::string& name) override { inner_.remove(name); }
+    void remove_class_files() override { inner_.remove_class_files(); }
+    void remove_leftovers() override { inner_.remove_leftovers(); }
+    std::string read_file(const std::string& name) override { return inner_.read_file(name); }
+
+  private:
+    platform::Disk& inner_;
+};
+
 TEST(Import, WritesTheClassNewClassWouldWrite) {
     struct Case {
         const char* what;
@@ -457,30 +482,16 @@ TEST(Import, NeverWritesOverAFileInTheNextSlot) {
 // A file that takes the next slot after the folder was scanned (a class another program saved
 // meanwhile) is never replaced: the new class is created exclusively, and nothing is left behind.
 TEST(Import, AFileThatArrivesInTheNextSlotIsLeftAsItIs) {
-    class Arriving final : public platform::Disk {
+    class Arriving final : public ForwardingDisk {
       public:
         Arriving(platform::Disk& inner, fs::path folder)
-            : inner_(inner), folder_(std::move(folder)) {}
+            : ForwardingDisk(inner), folder_(std::move(folder)) {}
         void create(const std::string& name, bool exclusive) override {
-            inner_.create(name, exclusive);
+            ForwardingDisk::create(name, exclusive);
             std::ofstream(folder_ / name, std::ios::binary) << "ARRIVED\r\n";
         }
-        void probe(const std::string& name) override { inner_.probe(name); }
-        void open_read(const std::string& name) override { inner_.open_read(name); }
-        std::string read_line() override { return inner_.read_line(); }
-        void write(std::string_view bytes) override { inner_.write(bytes); }
-        void close() override { inner_.close(); }
-        void discard() override { inner_.discard(); }
-        void rename(const std::string& from, const std::string& to) override {
-            inner_.rename(from, to);
-        }
-        void remove(const std::string& name) override { inner_.remove(name); }
-        void remove_class_files() override { inner_.remove_class_files(); }
-        void remove_leftovers() override { inner_.remove_leftovers(); }
-        std::string read_file(const std::string& name) override { return inner_.read_file(name); }
 
       private:
-        platform::Disk& inner_;
         fs::path folder_;
     };
     Harness h;
@@ -635,31 +646,13 @@ TEST(Import, TheImportedClassLoadsAndTakesAssignmentsAndGrades) {
 }
 
 // A disk on which an interrupt arrives while the class file is written.
-class InterruptedDisk final : public platform::Disk {
+class InterruptedDisk final : public ForwardingDisk {
   public:
-    explicit InterruptedDisk(platform::Disk& inner) : inner_(inner) {}
-    void probe(const std::string& name) override { inner_.probe(name); }
-    void open_read(const std::string& name) override { inner_.open_read(name); }
-    std::string read_line() override { return inner_.read_line(); }
-    void create(const std::string& name, bool exclusive) override {
-        inner_.create(name, exclusive);
-    }
+    using ForwardingDisk::ForwardingDisk;
     void write(std::string_view bytes) override {
         ::kill(::getpid(), SIGINT);
-        inner_.write(bytes);
+        ForwardingDisk::write(bytes);
     }
-    void close() override { inner_.close(); }
-    void discard() override { inner_.discard(); }
-    void rename(const std::string& from, const std::string& to) override {
-        inner_.rename(from, to);
-    }
-    void remove(const std::string& name) override { inner_.remove(name); }
-    void remove_class_files() override { inner_.remove_class_files(); }
-    void remove_leftovers() override { inner_.remove_leftovers(); }
-    std::string read_file(const std::string& name) override { return inner_.read_file(name); }
-
-  private:
-    platform::Disk& inner_;
 };
 
 TEST(Import, AnInterruptWhileWritingLandsAfterTheClassIsWhole) {
