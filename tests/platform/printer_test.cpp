@@ -226,8 +226,7 @@ TEST(PipePrinter, TheCommandsOwnOutputIsThrownAway) {
     ::dup2(to, 2);
     {
         auto p = make_printer("|cat > '" + (dir / "OUT") +
-                              "'; echo on its output; echo on its "
-                              "messages >&2");
+                              "'; echo on its output; echo on its messages >&2");
         p->print("THE REPORT");
         p->end_report();
     }
