@@ -156,33 +156,49 @@ TEST(ClassSelection, AMissingClassFileIsRetriedOrGivenUp) {
     EXPECT_EQ(h.text(12, 23, 39), "NO CLASSES HAVE BEEN LOADED INTO MEMORY");
 }
 
-TEST(ClassSelection, AClassLoadedAfterARefusedOneHoldsNothingOfIt) {
-    Harness h;
-    // Three students and three assignments are read before the last grade line is refused.
-    h.put_file("CLASS01.DAT",
-               lines({"ZOOLOGY", " 3 ",  "X1",   "X2",   "X3",   " 3 ",  " 1 ",  "N",   "Z1",
-                      "ZA",      " 7 ",  "Z2",   "ZB",   " 8 ",  "Z3",   "ZC",   " 9 ", " 11 ",
-                      " 12 ",    " 13 ", " 21 ", " 22 ", " 23 ", " 31 ", " 32 ", "1.5"}));
-    h.put_file("CLASS02.DAT", lines({"BIOLOGY", " 1 ", "CURIE, MARIE", " 1 ", " 0 ", "Y", "1/1",
-                                     "LAB", " 5 ", " 90 "}));
-    const std::string refused = " 121<ret>";
-    auto r = h.run(refused + "r");
-    EXPECT_EQ(r.waiting_at, "recovery");
-    EXPECT_EQ(h.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");
+// A class loaded after another (one refused part-way, or one read whole) holds nothing of it:
+// the positions beyond its own students and assignments are as a fresh load leaves them.
+TEST(ClassSelection, AClassLoadedAfterAnotherHoldsNothingOfIt) {
+    struct Case {
+        const char* what;
+        const char* last_grade;
+        bool refused;
+    };
+    for (const Case& c :
+         {Case{"refused at its last grade", "1.5", true}, Case{"read whole", " 33 ", false}}) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        // Three students and three assignments, all of them graded.
+        h.put_file(
+            "CLASS01.DAT",
+            lines({"ZOOLOGY", " 3 ",  "X1",   "X2",   "X3",   " 3 ",  " 1 ",  "N",         "Z1",
+                   "ZA",      " 7 ",  "Z2",   "ZB",   " 8 ",  "Z3",   "ZC",   " 9 ",       " 11 ",
+                   " 12 ",    " 13 ", " 21 ", " 22 ", " 23 ", " 31 ", " 32 ", c.last_grade}));
+        h.put_file("CLASS02.DAT", lines({"BIOLOGY", " 1 ", "CURIE, MARIE", " 1 ", " 0 ", "Y", "1/1",
+                                         "LAB", " 5 ", " 90 "}));
+        const std::string first = " 121<ret>";
+        auto r = h.run(c.refused ? first + "r" : first);
+        if (c.refused) {
+            EXPECT_EQ(r.waiting_at, "recovery");
+            EXPECT_EQ(h.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");
+        } else {
+            EXPECT_EQ(h.text(10, 29, 28), "CLASS NOW LOADED INTO MEMORY");
+        }
 
-    // Given up; class 2 is loaded, gets an assignment left without grades and a new student, and
-    // is saved with them.
-    const std::string biology = refused + "m" + "122<ret>";
-    r = h.run(biology);
-    EXPECT_EQ(h.text(14, 29, 17), "SUBJECT:  BIOLOGY");
-    EXPECT_EQ(h.text(16, 29, 26), "NUMBER OF STUDENTS:     1 ");
-    EXPECT_EQ(h.text(18, 29, 26), "NUMBER OF ASSIGNMENTS:  1 ");
-    r = h.run(biology + "m" + "22/2<ret>QUIZ<ret>10<ret><ret>m" + "5DARWIN<ret><ret>p");
-    EXPECT_EQ(h.text(12, 22, 39), "NEW STUDENTS ARE NOW INCLUDED IN ROSTER");
-    EXPECT_EQ(h.file("CLASS02.DAT"),
-              lines({"BIOLOGY", " 2 ", "CURIE, MARIE", "DARWIN", " 2 ", " 1 ", "N", "1/1", "LAB",
-                     " 5 ", "2/2", "QUIZ", " 10 ", " 90 ", " 0 ", "-1 ", "-1 "}));
-    EXPECT_EQ(h.file("CLASS01.DAT").substr(0, 9), "ZOOLOGY\r\n");
+        // Class 2 is loaded, gets an assignment left without grades and a new student, and is
+        // saved with them.
+        const std::string biology = first + "m" + "122<ret>";
+        r = h.run(biology);
+        EXPECT_EQ(h.text(14, 29, 17), "SUBJECT:  BIOLOGY");
+        EXPECT_EQ(h.text(16, 29, 26), "NUMBER OF STUDENTS:     1 ");
+        EXPECT_EQ(h.text(18, 29, 26), "NUMBER OF ASSIGNMENTS:  1 ");
+        r = h.run(biology + "m" + "22/2<ret>QUIZ<ret>10<ret><ret>m" + "5DARWIN<ret><ret>p");
+        EXPECT_EQ(h.text(12, 22, 39), "NEW STUDENTS ARE NOW INCLUDED IN ROSTER");
+        EXPECT_EQ(h.file("CLASS02.DAT"),
+                  lines({"BIOLOGY", " 2 ", "CURIE, MARIE", "DARWIN", " 2 ", " 1 ", "N", "1/1",
+                         "LAB", " 5 ", "2/2", "QUIZ", " 10 ", " 90 ", " 0 ", "-1 ", "-1 "}));
+        EXPECT_EQ(h.file("CLASS01.DAT").substr(0, 9), "ZOOLOGY\r\n");
+    }
 }
 
 TEST(ClassSelection, RosterChoiceOpensTheRoster) {

@@ -53,6 +53,31 @@ std::string name_lines(int n) {
     return out;
 }
 
+// A disk that hands every operation on to another; the tests' disks change one of them.
+class ForwardingDisk : public platform::Disk {
+  public:
+    explicit ForwardingDisk(platform::Disk& inner) : inner_(inner) {}
+    void probe(const std::string& name) override { inner_.probe(name); }
+    void open_read(const std::string& name) override { inner_.open_read(name); }
+    std::string read_line() override { return inner_.read_line(); }
+    void create(const std::string& name, bool exclusive) override {
+        inner_.create(name, exclusive);
+    }
+    void write(std::string_view bytes) override { inner_.write(bytes); }
+    void close() override { inner_.close(); }
+    void discard() override { inner_.discard(); }
+    void rename(const std::string& from, const std::string& to) override {
+        inner_.rename(from, to);
+    }
+    void remove(const std::string& name) override { inner_.remove(name); }
+    void remove_class_files() override { inner_.remove_class_files(); }
+    void remove_leftovers() override { inner_.remove_leftovers(); }
+    std::string read_file(const std::string& name) override { return inner_.read_file(name); }
+
+  private:
+    platform::Disk& inner_;
+};
+
 TEST(Import, WritesTheClassNewClassWouldWrite) {
     struct Case {
         const char* what;
@@ -454,6 +479,36 @@ TEST(Import, NeverWritesOverAFileInTheNextSlot) {
     fs::remove_all(elsewhere);
 }
 
+// A file that takes the next slot after the folder was scanned (a class another program saved
+// meanwhile) is never replaced: the new class is created exclusively, and nothing is left behind.
+TEST(Import, AFileThatArrivesInTheNextSlotIsLeftAsItIs) {
+    class Arriving final : public ForwardingDisk {
+      public:
+        Arriving(platform::Disk& inner, fs::path folder)
+            : ForwardingDisk(inner), folder_(std::move(folder)) {}
+        void create(const std::string& name, bool exclusive) override {
+            ForwardingDisk::create(name, exclusive);
+            std::ofstream(folder_ / name, std::ios::binary) << "ARRIVED\r\n";
+        }
+
+      private:
+        fs::path folder_;
+    };
+    Harness h;
+    h.put_file("CLASS01.DAT", testing::example_class_file());
+    Arriving disk(h.faults(), h.dir());
+    std::istringstream in("EUCLID\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = import_command({"BIOLOGY", "-"}, h.dir().string(), disk, in, out, err);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.str(),
+              "scoreloom import: CLASS02.DAT is in the folder already; it was left as it is\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(h.file("CLASS02.DAT"), "ARRIVED\r\n");
+    EXPECT_EQ(h.file_names(), (std::vector<std::string>{"CLASS01.DAT", "CLASS02.DAT"}));
+}
+
 TEST(Import, AFailingDiskLeavesNoClassFile) {
     const std::string content = class_file("BIOLOGY", {"EUCLID", "HYPATIA"});
     struct Case {
@@ -591,31 +646,13 @@ TEST(Import, TheImportedClassLoadsAndTakesAssignmentsAndGrades) {
 }
 
 // A disk on which an interrupt arrives while the class file is written.
-class InterruptedDisk final : public platform::Disk {
+class InterruptedDisk final : public ForwardingDisk {
   public:
-    explicit InterruptedDisk(platform::Disk& inner) : inner_(inner) {}
-    void probe(const std::string& name) override { inner_.probe(name); }
-    void open_read(const std::string& name) override { inner_.open_read(name); }
-    std::string read_line() override { return inner_.read_line(); }
-    void create(const std::string& name, bool exclusive) override {
-        inner_.create(name, exclusive);
-    }
+    using ForwardingDisk::ForwardingDisk;
     void write(std::string_view bytes) override {
         ::kill(::getpid(), SIGINT);
-        inner_.write(bytes);
+        ForwardingDisk::write(bytes);
     }
-    void close() override { inner_.close(); }
-    void discard() override { inner_.discard(); }
-    void rename(const std::string& from, const std::string& to) override {
-        inner_.rename(from, to);
-    }
-    void remove(const std::string& name) override { inner_.remove(name); }
-    void remove_class_files() override { inner_.remove_class_files(); }
-    void remove_leftovers() override { inner_.remove_leftovers(); }
-    std::string read_file(const std::string& name) override { return inner_.read_file(name); }
-
-  private:
-    platform::Disk& inner_;
 };
 
 TEST(Import, AnInterruptWhileWritingLandsAfterTheClassIsWhole) {

@@ -49,6 +49,9 @@ void require_within_limits(const classes::ClassRecord& r) {
         require(r.assignment(i).date.size() <= classes::kDateLength, "date length");
         require(r.assignment(i).description.size() <= classes::kDescriptionLength,
                 "description length");
+        require(r.assignment(i).weight >= classes::kLowestWeight &&
+                    r.assignment(i).weight <= classes::kHighestWeight,
+                "weight range");
         for (int j = 1; j <= r.student_count; ++j) {
             const long g = r.grade(i, j);
             require(g >= -classes::kLargestWhole && g <= classes::kLargestWhole, "grade range");

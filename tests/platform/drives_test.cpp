@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -119,12 +120,35 @@ TEST_F(DrivesTest, TheWorkingFolderIsNeverADrive) {
     }
 }
 
+// The superuser writes into any folder: as the superuser the check runs in a child process that
+// has given up its rights, as a teacher's program would run.
 TEST_F(DrivesTest, AFolderThatCannotBeWrittenIsWriteProtected) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
-    fs::permissions(drive_, fs::perms::owner_read | fs::perms::owner_exec);
-    auto disk = make_drive_disk(drive_.string(), work_.string(), false);
-    EXPECT_EQ(failure_code([&] { disk->create("TESTFILE"); }), code::kPermissionDenied);
+    fs::permissions(drive_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    const auto created = [&] {
+        auto disk = make_drive_disk(drive_.string(), work_.string(), false);
+        return failure_code([&] { disk->create("TESTFILE"); });
+    };
+    int got = -1;
+    if (::geteuid() != 0) {
+        got = created();
+    } else {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const uid_t nobody = 65534;
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(255);
+            ::_exit(created());
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        got = WEXITSTATUS(status);
+    }
     fs::permissions(drive_, fs::perms::owner_all);
+    EXPECT_EQ(got, code::kPermissionDenied);
+    EXPECT_TRUE(fs::is_empty(drive_));
 }
 
 TEST_F(DrivesTest, ReadsWholeFilesExactlyAndOnlyRegularOnes) {

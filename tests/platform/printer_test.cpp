@@ -1,6 +1,7 @@
 // The printer: its 80-column line, the file it appends to, and the command it runs for a job.
 #include "platform/printer.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,6 +9,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -208,6 +210,32 @@ TEST(PipePrinter, EachReportIsOneRunOfTheCommand) {
     p->end_report();
     EXPECT_EQ(read_file(dir / "OUT"), "REPORT 1\r\nLINE 2\r\nREPORT 2\r\n");
     EXPECT_EQ(read_file(dir / "RUNS"), "run\nrun\n");
+}
+
+// What the command writes itself, on its output or its messages, never reaches the terminal the
+// program's screen is on.
+TEST(PipePrinter, TheCommandsOwnOutputIsThrownAway) {
+    TempDir dir;
+    const std::string seen = dir / "SEEN";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = ::dup(1), err = ::dup(2);
+    const int to = ::open(seen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(to, 0);
+    ::dup2(to, 1);
+    ::dup2(to, 2);
+    {
+        auto p = make_printer("|cat > '" + (dir / "OUT") +
+                              "'; echo on its output; echo on its messages >&2");
+        p->print("THE REPORT");
+        p->end_report();
+    }
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    for (const int fd : {out, err, to})
+        ::close(fd);
+    EXPECT_EQ(read_file(dir / "OUT"), "THE REPORT\r\n");
+    EXPECT_EQ(read_file(seen), "");
 }
 
 // A command that refuses the job fails it when the job ends; ending it again runs the command

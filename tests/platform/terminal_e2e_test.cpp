@@ -462,6 +462,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal,
                              return std::string(sigabbrev_np(info.param));
                          });
 
+bool any_key_pause_shown(const Pane& pane) {
+    return shows_text(pane, 12, 23, U"NO CLASSES HAVE BEEN LOADED INTO MEMORY") &&
+           shows_text(pane, 25, 30, U"PRESS ANY KEY FOR MENU");
+}
 bool subject_field_shown(const Pane& pane) {
     return shows_text(pane, 12, 10, U"NAME OF SUBJECT:");
 }
@@ -480,6 +484,15 @@ TEST_P(TerminalKeys, AsTheTerminalSendsThem) {
     // Shift+F1 is any key.
     tmux.send_bytes("\x1b[1;2P");
     ASSERT_TRUE(menu_shown(tmux.wait_for(menu_shown))) << "Shift+F1 did not dismiss the title";
+
+    // So are a byte that is not UTF-8 and a character the program cannot store: item 7 with no
+    // class loaded waits for any key, and either leads back to the menu.
+    for (const std::string no_use : {"\xff", "\xe6\x9d\x8e"}) {
+        tmux.send_keys("7");
+        ASSERT_TRUE(any_key_pause_shown(tmux.wait_for(any_key_pause_shown)));
+        tmux.send_bytes(no_use);
+        ASSERT_TRUE(menu_shown(tmux.wait_for(menu_shown))) << "a key of no use was not any key";
+    }
 
     // Eight bytes that are not UTF-8 are eight refused keys, not the end of the terminal; then
     // keypad 1 chooses item 1.

@@ -2,6 +2,8 @@
 // line again in full, and S and M giving the report up.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/printer.hpp"
 #include "report_fixtures.hpp"
 #include "shell/palette.hpp"
@@ -49,6 +51,24 @@ TEST(PrinterRecovery, ShowsTheFailureOverThePrintingStatus) {
         EXPECT_EQ(s.h.trimmed_row(24), "");
         EXPECT_EQ(printed_lines(s.h.printer().dropped().at(0)).size(), 11u);
     }
+}
+
+// A printer file that cannot be opened (its folder is gone) fails at the report's first line,
+// once its screen is drawn: the failure stands over the report's own screen, and nothing is made.
+TEST(PrinterRecovery, APrinterFileThatCannotBeOpenedFailsOverTheReportsScreen) {
+    PhysicsClass s;
+    const std::filesystem::path missing = s.h.dir() / "NO SUCH FOLDER";
+    s.h.use_printer_setting((missing / "PRINTER.TXT").string());
+    auto r = s.h.run(load_and_open_reports() + "1");
+    EXPECT_EQ(r.waiting_at, "recovery");
+    EXPECT_EQ(s.h.framed_title(), "PHYSICS");
+    EXPECT_EQ(s.h.trimmed_row(12), std::string(30, ' ') + "PRINTER NOT AVAILABLE");
+    EXPECT_EQ(s.h.text(23, 18, 5), "RETRY");
+    // R tries the same line again and fails again; M gives the report up.
+    r = s.h.run(load_and_open_reports() + "1<wait>r<wait>M");
+    EXPECT_EQ(r.waiting_at, "main menu");
+    EXPECT_EQ(s.h.beeps(), 2);
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 // R sends the failed line again in full and the report goes on: nothing doubled, nothing lost.
