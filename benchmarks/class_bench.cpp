@@ -13,6 +13,7 @@
 #include "classes/class_store.hpp"
 #include "platform/console.hpp"
 #include "platform/disk.hpp"
+#include "platform/printer.hpp"
 #include "platform/settings.hpp"
 #include "platform/terminal.hpp"
 #include "record/averages.hpp"
@@ -74,11 +75,14 @@ class FileFixture {
         std::filesystem::create_directories(dir_);
         // Not flushed to the device: the sweeps measure the program, not the disk's latency.
         disk_ = scoreloom::platform::make_posix_disk(dir_.string(), false);
+        // Nothing is printed here; the printer is the program's default one, in the same folder.
+        printer_ = scoreloom::platform::make_file_printer((dir_ / "PRINTER.TXT").string());
         console_ = std::make_unique<scoreloom::platform::Console>(terminal_);
-        app_ = std::make_unique<scoreloom::shell::App>(*console_, *disk_, settings_);
+        app_ = std::make_unique<scoreloom::shell::App>(*console_, *disk_, *printer_, settings_);
     }
     ~FileFixture() {
         app_.reset();
+        printer_.reset();
         disk_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
@@ -93,6 +97,7 @@ class FileFixture {
     NoTerminal terminal_;
     scoreloom::platform::Settings settings_;
     std::unique_ptr<scoreloom::platform::Disk> disk_;
+    std::unique_ptr<scoreloom::platform::Printer> printer_;
     std::unique_ptr<scoreloom::platform::Console> console_;
     std::unique_ptr<scoreloom::shell::App> app_;
 };
