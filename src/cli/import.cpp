@@ -609,7 +609,7 @@ class InterruptsHeld {
 };
 
 int refused(std::ostream& err, const std::string& file, const Refusal& r) {
-    err << "scoreloom import: ";
+    err << "scoreloom: import: ";
     if (!r.where.empty()) {
         err << (file == "-" ? std::string("standard input") : printable(file)) << ", " << r.where
             << ": ";
@@ -638,14 +638,14 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
         o = parse_options(args);
         if (o.columns) asked = asked_columns(*o.columns);
     } catch (const UsageError& e) {
-        err << "scoreloom import: " << e.problem << "\n" << kUsageLine << "\n";
+        err << "scoreloom: import: " << e.problem << "\n" << kUsageLine << "\n";
         return kUsage;
     }
 
     // While the program (or another import) works in the folder, nothing here may change it.
     const platform::FolderLock lock(folder);
     if (lock.taken()) {
-        err << "scoreloom import: " << platform::folder_taken_message(folder) << "\n";
+        err << "scoreloom: import: " << platform::folder_taken_message(folder) << "\n";
         return kRefused;
     }
 
@@ -688,7 +688,7 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
     } catch (const Refusal& r) {
         return refused(err, o.file, r);
     } catch (const std::exception& e) {
-        err << "scoreloom import: internal error: " << e.what() << "\n";
+        err << "scoreloom: import: internal error: " << e.what() << "\n";
         return kRefused;
     }
 }

@@ -192,7 +192,7 @@ TEST(OneProgramPerFolder, ASecondStartAndAnImportAreRefusedWhileTheProgramRuns) 
     for (const std::string args : {"import ALGEBRA -", "import --dry-run ALGEBRA -"}) {
         const Ran import = run_in(program.folder(), args, "ADAMS, JOHN\n");
         EXPECT_EQ(import.status, 1) << args;
-        EXPECT_EQ(import.err, "scoreloom import: " + running) << args;
+        EXPECT_EQ(import.err, "scoreloom: import: " + running) << args;
         EXPECT_EQ(import.out, "") << args;
     }
     EXPECT_FALSE(fs::exists(program.folder() / "CLASS01.DAT"));

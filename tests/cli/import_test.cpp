@@ -173,7 +173,7 @@ TEST(Import, RefusesWithOneLineAndWritesNothing) {
         std::string err;
     };
     const std::string kHeader = "Student ID,Last Name,First Name\n";
-    const std::string kPrefix = "scoreloom import: standard input, ";
+    const std::string kPrefix = "scoreloom: import: standard input, ";
     const Case cases[] = {
         {"51 names",
          {"ALGEBRA I", "-"},
@@ -182,11 +182,11 @@ TEST(Import, RefusesWithOneLineAndWritesNothing) {
         {"no names",
          {"ALGEBRA I", "-"},
          "\xEF\xBB\xBF \n\t\n\n",
-         "scoreloom import: the standard input holds no names\n"},
+         "scoreloom: import: the standard input holds no names\n"},
         {"nothing at all",
          {"ALGEBRA I", "-"},
          "",
-         "scoreloom import: the standard input holds no names\n"},
+         "scoreloom: import: the standard input holds no names\n"},
         {"a 26-character name",
          {"ALGEBRA I", "-"},
          "ADAMS\n" + std::string(26, 'W') + "  \n",
@@ -271,21 +271,21 @@ TEST(Import, RefusesWithOneLineAndWritesNothing) {
          {"--csv", "Name", "ALGEBRA I", "-"},
          "Name\n" + name_lines(51),
          kPrefix + "row 52: a 51st name; a class holds at most 50 students\n"},
-        {"an empty subject", {"", "-"}, "ADAMS\n", "scoreloom import: the subject is empty\n"},
+        {"an empty subject", {"", "-"}, "ADAMS\n", "scoreloom: import: the subject is empty\n"},
         {"a 41-character subject",
          {std::string(41, 'S'), "-"},
          "ADAMS\n",
-         "scoreloom import: the subject \"" + std::string(41, 'S') +
+         "scoreloom: import: the subject \"" + std::string(41, 'S') +
              "\" has 41 characters; at most 40 are allowed\n"},
         {"a subject with a character no byte shows",
          {"\u4e2d\u6587", "-"},
          "ADAMS\n",
-         "scoreloom import: the subject \"\u4e2d\u6587\" holds \u4e2d (U+4E2D), a character the "
+         "scoreloom: import: the subject \"\u4e2d\u6587\" holds \u4e2d (U+4E2D), a character the "
          "screens cannot show\n"},
         {"a subject with a control character",
          {"MATH\n", "-"},
          "ADAMS\n",
-         "scoreloom import: the subject \"MATH\\x0A\" holds a control character\n"},
+         "scoreloom: import: the subject \"MATH\\x0A\" holds a control character\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,7 +334,7 @@ TEST(Import, RenumbersAGapAsStartUpDoesButOnlyWhenItWrites) {
               " 1. EUCLID\n");
     ran = import(h, {"BIOLOGY", "-"}, "EUCLID\n");
     EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.err, "scoreloom import: class 2 on file has the subject \"BIOLOGY\" already\n");
+    EXPECT_EQ(ran.err, "scoreloom: import: class 2 on file has the subject \"BIOLOGY\" already\n");
     EXPECT_EQ(h.file_names(), (std::vector<std::string>{"CLASS01.DAT", "CLASS03.DAT"}));
 
     ran = import(h, {"GEOMETRY", "-"}, "EUCLID\n");
@@ -369,7 +369,7 @@ TEST(Import, RefusesASubjectOnFileAndAFullFolder) {
             if (dry_run) args.insert(args.begin(), "--dry-run");
             const Ran ran = import(h, args, "EUCLID\n");
             EXPECT_EQ(ran.status, 1);
-            EXPECT_EQ(ran.err, "scoreloom import: " + c.err + "\n");
+            EXPECT_EQ(ran.err, "scoreloom: import: " + c.err + "\n");
             EXPECT_EQ(ran.out, "");
             EXPECT_EQ(h.file_names().size(), static_cast<std::size_t>(c.classes));
         }
@@ -446,15 +446,15 @@ TEST(Import, ReadsANamedFileAndRefusesOneItCannotRead) {
     const std::string missing = (source / "missing.txt").string();
     ran = import(h, {"BIOLOGY", missing});
     EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.err, "scoreloom import: \"" + missing +
+    EXPECT_EQ(ran.err, "scoreloom: import: \"" + missing +
                            "\" cannot be opened: No such file or directory\n");
     ran = import(h, {"BIOLOGY", source.string()});
     EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.err, "scoreloom import: \"" + source.string() + "\" is a folder, not a file\n");
+    EXPECT_EQ(ran.err, "scoreloom: import: \"" + source.string() + "\" is a folder, not a file\n");
     // A line names the file it is in.
     std::ofstream(source / "long.txt", std::ios::binary) << "ADAMS\n" << std::string(30, 'W');
     ran = import(h, {"BIOLOGY", (source / "long.txt").string()});
-    EXPECT_EQ(ran.err, "scoreloom import: " + (source / "long.txt").string() +
+    EXPECT_EQ(ran.err, "scoreloom: import: " + (source / "long.txt").string() +
                            ", line 2: the name \"" + std::string(30, 'W') +
                            "\" has 30 characters; at most 25 are allowed\n");
     EXPECT_EQ(h.file_names(), std::vector<std::string>{"CLASS01.DAT"});
@@ -471,7 +471,7 @@ TEST(Import, NeverWritesOverAFileInTheNextSlot) {
     const Ran ran = import(h, {"ALGEBRA I", "-"}, "EUCLID\n");
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err,
-              "scoreloom import: the class files on file cannot be listed (CLASS01.DAT: looking "
+              "scoreloom: import: the class files on file cannot be listed (CLASS01.DAT: looking "
               "for it: it is not a plain file (a folder, a FIFO, a device or a broken link))\n");
     EXPECT_TRUE(fs::is_symlink(h.dir() / "CLASS01.DAT"));
     EXPECT_FALSE(fs::exists(elsewhere / "target"));
@@ -503,7 +503,7 @@ TEST(Import, AFileThatArrivesInTheNextSlotIsLeftAsItIs) {
     const int status = import_command({"BIOLOGY", "-"}, h.dir().string(), disk, in, out, err);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err.str(),
-              "scoreloom import: CLASS02.DAT is in the folder already; it was left as it is\n");
+              "scoreloom: import: CLASS02.DAT is in the folder already; it was left as it is\n");
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(h.file("CLASS02.DAT"), "ARRIVED\r\n");
     EXPECT_EQ(h.file_names(), (std::vector<std::string>{"CLASS01.DAT", "CLASS02.DAT"}));
@@ -533,7 +533,7 @@ TEST(Import, AFailingDiskLeavesNoClassFile) {
         c.fault(h.faults());
         const Ran ran = import(h, {"BIOLOGY", "-"}, "EUCLID\nHYPATIA\n");
         EXPECT_EQ(ran.status, 1);
-        EXPECT_EQ(ran.err.rfind("scoreloom import: the class could not be written (", 0), 0u)
+        EXPECT_EQ(ran.err.rfind("scoreloom: import: the class could not be written (", 0), 0u)
             << ran.err;
         EXPECT_NE(ran.err.find("); no class file was made\n"), std::string::npos) << ran.err;
         EXPECT_EQ(ran.out, "");
@@ -547,7 +547,7 @@ TEST(Import, AClassFileThatCannotBeListedStopsIt) {
     h.put_file("CLASS01.DAT", "");
     const Ran ran = import(h, {"BIOLOGY", "-"}, "EUCLID\n");
     EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.err.rfind("scoreloom import: the class files on file cannot be listed (", 0), 0u)
+    EXPECT_EQ(ran.err.rfind("scoreloom: import: the class files on file cannot be listed (", 0), 0u)
         << ran.err;
     EXPECT_EQ(h.file_names(), std::vector<std::string>{"CLASS01.DAT"});
 }
@@ -591,7 +591,7 @@ TEST(Import, NamesTheFileAndTheFailureInWords) {
         const std::vector<std::string> before = h.file_names();
         const Ran ran = import(h, {"BIOLOGY", "-"}, "EUCLID\n");
         EXPECT_EQ(ran.status, 1);
-        EXPECT_EQ(ran.err, "scoreloom import: " + c.err + "\n");
+        EXPECT_EQ(ran.err, "scoreloom: import: " + c.err + "\n");
         EXPECT_EQ(ran.out, "");
         EXPECT_EQ(h.file_names(), before);
     }
@@ -606,7 +606,7 @@ TEST(Import, RefusedWhileTheFolderIsLocked) {
         if (dry_run) args.insert(args.begin(), "--dry-run");
         const Ran ran = import(h, args, "EUCLID\n");
         EXPECT_EQ(ran.status, 1);
-        EXPECT_EQ(ran.err, "scoreloom import: SCORELOOM is running in this folder: " +
+        EXPECT_EQ(ran.err, "scoreloom: import: SCORELOOM is running in this folder: " +
                                fs::canonical(h.dir()).string() + "\n");
         EXPECT_EQ(ran.out, "");
         EXPECT_TRUE(h.file_names().empty());
