@@ -82,7 +82,8 @@ void scan_class_files(shell::App& app) {
     app.directory.empty();
     app.record.subject.clear();
     ScanThroughGateway disk(app);
-    renumber_class_files(disk, [&](const std::string& subject) { app.directory.add(subject); });
+    record::renumber_class_files(disk,
+                                 [&](const std::string& subject) { app.directory.add(subject); });
     app.record.subject.clear();
 }
 

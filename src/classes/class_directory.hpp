@@ -14,7 +14,7 @@ namespace scoreloom::classes {
 
 struct ClassDirectory {
     int count = 0;
-    std::array<std::string, kMaxClasses> entries{};
+    std::array<std::string, record::kMaxClasses> entries{};
 
     const std::string& entry(int slot) const { return entries[slot - 1]; }
 

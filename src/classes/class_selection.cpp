@@ -37,7 +37,7 @@ namespace {
 
 // The confirmation after loading, with the roster-or-menu bar.
 Dest class_now_loaded(App& app) {
-    const ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     clear_screen(app);
     write_at(app, 10, 29, "CLASS NOW LOADED INTO MEMORY");
     write_at(app, 14, 29, "SUBJECT:  ");
@@ -98,7 +98,7 @@ Dest class_list(App& app) {
         choice = read_class_choice(app);
     }
 
-    clear_class(app.record);
+    record::clear_class(app.record);
     app.record.loaded_slot = choice;
     load_class(app);
     arm(app, Handler::kGeneral);

@@ -15,7 +15,7 @@ bool GatewayLines::next(const std::function<void(std::string_view)>& parse) {
 
 void read_class_file(shell::App& app, Place place) {
     GatewayLines lines(app, place);
-    read_class(lines, app.record, [&] {
+    record::read_class(lines, app.record, [&] {
         if (app.examine_selection != 1 && app.examine_selection != 4) {
             shell::clear_screen(app);
             shell::write_at(app, 12, 24, "NO RECORDS SHOWN FOR THIS CLASS");
@@ -25,7 +25,7 @@ void read_class_file(shell::App& app, Place place) {
 }
 
 void load_class(shell::App& app) {
-    const std::string name = class_file_name(app.record.loaded_slot);
+    const std::string name = record::class_file_name(app.record.loaded_slot);
     app.record.pending_count = 0;
     app.record.grades_recorded = 'Y';
     if (!app.files.open_read(Place::kLoadOpen, name)) return;
@@ -33,13 +33,13 @@ void load_class(shell::App& app) {
 }
 
 void write_class_file(shell::App& app) {
-    app.files.write(Place::kOther, format_class(app.record));
+    app.files.write(Place::kOther, record::format_class(app.record));
     app.files.close(Place::kOther);
 }
 
 void save_class(shell::App& app) {
     shell::hide_cursor(app);
-    const std::string name = class_file_name(app.record.loaded_slot);
+    const std::string name = record::class_file_name(app.record.loaded_slot);
     if (!app.files.create(Place::kOther, name)) return;
     write_class_file(app);
 }

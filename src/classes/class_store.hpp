@@ -21,7 +21,7 @@ void save_class(shell::App& app);
 void write_class_file(shell::App& app);
 
 // Lines of the open file, read through the gateway at a place.
-class GatewayLines final : public LineSource {
+class GatewayLines final : public record::LineSource {
   public:
     GatewayLines(shell::App& app, shell::Place place) : app_(app), place_(place) {}
     bool next(const std::function<void(std::string_view)>& parse) override;

@@ -22,7 +22,7 @@ void roster_frame(App& app) {
 }
 
 void roster_entry(App& app, int j, int row, int col) {
-    const std::string label = grading::number_label(j);
+    const std::string label = record::number_label(j);
     app.console.locate(row, col);
     app.console.write(j < 10 ? " " + label : label);
     app.console.write(". ");
@@ -60,7 +60,7 @@ Dest roster_key(App& app, bool next_offered) {
 }  // namespace
 
 Dest roster(App& app) {
-    const ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     clear_screen(app);
     if (r.loaded()) roster_frame(app);
     if (!r.loaded() || r.student_count == 0) {
@@ -90,7 +90,7 @@ Dest roster(App& app) {
 namespace {
 
 Dest rename_student(App& app, int k) {
-    ClassRecord& r = app.record;
+    record::ClassRecord& r = app.record;
     const std::string kept = r.name(k);
     for (;;) {
         hide_cursor(app);
@@ -124,7 +124,7 @@ Dest rename_student(App& app, int k) {
 }
 
 Dest delete_student(App& app, int k) {
-    ClassRecord& r = app.record;
+    record::ClassRecord& r = app.record;
     show_cursor(app);
     write_at(app, 15, 14, "DELETE STUDENT (Y/N)? ");
     if (upper(read_yes_no(app)) == 'N') return Dest::kExamineMenu;
@@ -143,7 +143,7 @@ Dest delete_student(App& app, int k) {
     }
     // The freed last position is left as a fresh load leaves it: a student added next starts
     // with no grades of the one who left.
-    clear_student_position(r, r.student_count);
+    record::clear_student_position(r, r.student_count);
     --r.student_count;
     save_class(app);
     return examine::revision_accepted(app, "ROSTER", Dest::kRoster);

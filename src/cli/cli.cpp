@@ -42,15 +42,15 @@ std::optional<int> run_subcommand(int argc, char** argv) {
 
 std::vector<ClassOnFile> classes_on_file(platform::Disk& folder) {
     std::vector<ClassOnFile> found;
-    classes::ClassNumbering numbering;
-    for (int k = 1; k <= classes::kLastScannedFile; ++k) {
-        const std::string name = classes::class_file_name(k);
+    record::ClassNumbering numbering;
+    for (int k = 1; k <= record::kLastScannedFile; ++k) {
+        const std::string name = record::class_file_name(k);
         std::string failure;
         try {
             folder.probe(name);
         } catch (const platform::DiskFailure& f) {
             if (f.code == platform::code::kFileNotFound) continue;
-            failure = classes::failure_in_words(f, name, 0);
+            failure = record::failure_in_words(f, name, 0);
         }
         const int slot = numbering.take();
         if (slot == 0) continue;

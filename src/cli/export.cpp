@@ -31,14 +31,14 @@ std::string csv_row(const std::vector<std::string>& fields) {
     return row + "\r\n";
 }
 
-std::string average_cell(const grading::StudentAverage& a) {
-    if (!a.has_grades()) return std::string(grading::kNoGrades);
-    const std::string text = grading::with_template(a.average, kCsvAverageTemplate);
+std::string average_cell(const record::StudentAverage& a) {
+    if (!a.has_grades()) return std::string(record::kNoGrades);
+    const std::string text = record::with_template(a.average, kCsvAverageTemplate);
     return text.substr(text.find_first_not_of(' '));
 }
 
 std::string grade_cell(long grade) {
-    if (grade <= classes::kExcused) return "EX";
+    if (grade <= record::kExcused) return "EX";
     return std::to_string(grade);
 }
 
@@ -51,15 +51,15 @@ std::optional<std::string> not_a_folder(const std::string& path) {
 }
 
 // The class of that number, read whole; on a failure the reason, and nothing.
-std::optional<classes::ClassReading> read_class_numbered(platform::Disk& folder,
-                                                         const ClassOnFile& c,
-                                                         std::string& failure) {
+std::optional<record::ClassReading> read_class_numbered(platform::Disk& folder,
+                                                        const ClassOnFile& c,
+                                                        std::string& failure) {
     const std::string cannot = "class " + std::to_string(c.number) + " cannot be read: ";
     if (!c.failure.empty()) {
         failure = cannot + c.failure;
         return std::nullopt;
     }
-    classes::ClassReading reading = classes::read_class_on_disk(folder, c.file);
+    record::ClassReading reading = record::read_class_on_disk(folder, c.file);
     if (!reading.read()) {
         failure = cannot + as_shown(reading.failure);
         return std::nullopt;
@@ -95,7 +95,7 @@ int export_one(const std::string& number_text, platform::Disk& folder, std::ostr
         return kExitFailed;
     }
     std::string failure;
-    const std::optional<classes::ClassReading> reading =
+    const std::optional<record::ClassReading> reading =
         read_class_numbered(folder, classes[static_cast<std::size_t>(*number - 1)], failure);
     if (!reading) {
         complain(err, kCommand, failure);
@@ -124,8 +124,7 @@ int export_all(const std::string& dir, platform::Disk& folder, std::ostream& out
     std::vector<Ready> files;
     for (const ClassOnFile& c : classes_on_file(folder)) {
         std::string failure;
-        const std::optional<classes::ClassReading> reading =
-            read_class_numbered(folder, c, failure);
+        const std::optional<record::ClassReading> reading = read_class_numbered(folder, c, failure);
         if (!reading) {
             complain(err, kCommand, failure + "; nothing was written to " + as_shown(dir));
             return kExitFailed;
@@ -145,7 +144,7 @@ int export_all(const std::string& dir, platform::Disk& folder, std::ostream& out
             target->discard();
             complain(err, kCommand,
                      "cannot write " + f.name + " in " + as_shown(dir) + ": " +
-                         classes::code_in_words(failure.code));
+                         record::code_in_words(failure.code));
             return kExitFailed;
         }
         out << f.name << '\n' << std::flush;
@@ -182,20 +181,20 @@ std::string csv_text(std::string_view text) {
     return quoted + "\"";
 }
 
-std::string class_csv(const classes::ClassRecord& r) {
+std::string class_csv(const record::ClassRecord& r) {
     std::vector<std::string> header = {"No.", "Student"};
     for (int i = 1; i <= r.assignment_count; ++i) {
-        const classes::Assignment& a = r.assignment(i);
+        const record::Assignment& a = r.assignment(i);
         header.push_back(csv_text(as_shown(a.description) + " (" + as_shown(a.date) + ") x" +
                                   std::to_string(a.weight)));
     }
     header.emplace_back("Average");
     std::string csv = csv_row(header);
     for (int j = 1; j <= r.student_count; ++j) {
-        std::vector<std::string> row = {grading::number_label(j), csv_text(as_shown(r.name(j)))};
+        std::vector<std::string> row = {record::number_label(j), csv_text(as_shown(r.name(j)))};
         for (int i = 1; i <= r.assignment_count; ++i)
             row.push_back(grade_cell(r.grade(i, j)));
-        row.push_back(average_cell(grading::student_average(r, j)));
+        row.push_back(average_cell(record::student_average(r, j)));
         csv += csv_row(row);
     }
     return csv;

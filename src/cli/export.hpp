@@ -21,7 +21,7 @@ int export_command(const std::vector<std::string>& args, platform::Disk& folder,
 // assignment as "DESCRIPTION (DATE) xWEIGHT" and Average; then one row a student in roster
 // order with the grades (EX when excused) and the average as the summary averages screen shows
 // it, or NO GRADES.
-std::string class_csv(const classes::ClassRecord& record);
+std::string class_csv(const record::ClassRecord& record);
 
 // One CSV field: a text beginning with = + - or @ gets a leading apostrophe, so that a
 // spreadsheet does not take it for a formula; quoted when it holds a comma, a quote or a line

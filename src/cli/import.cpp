@@ -244,10 +244,10 @@ void skip_byte_order_mark(std::string_view& text) {
 class Roster {
   public:
     void add(std::string_view text, const std::string& where) {
-        if (names_.size() == static_cast<std::size_t>(classes::kMaxStudents)) {
+        if (names_.size() == static_cast<std::size_t>(record::kMaxStudents)) {
             throw Refusal{where, "a 51st name; a class holds at most 50 students"};
         }
-        names_.push_back(to_stored(text, "the name", classes::kNameLength, where));
+        names_.push_back(to_stored(text, "the name", record::kNameLength, where));
     }
     const std::vector<std::string>& names() const { return names_; }
 
@@ -525,7 +525,7 @@ class LookingDisk final : public platform::Disk {
 // A failure of the disk in words, with the file it concerns; the scan reads only the first
 // line of each file.
 std::string in_words(const platform::DiskFailure& f) {
-    return classes::failure_in_words(f, f.name, f.op == platform::DiskOp::kReadLine ? 1 : 0);
+    return record::failure_in_words(f, f.name, f.op == platform::DiskOp::kReadLine ? 1 : 0);
 }
 
 // The subjects of the class list as start-up builds it, in slot order, renumbering the class
@@ -533,7 +533,7 @@ std::string in_words(const platform::DiskFailure& f) {
 std::vector<std::string> scan(platform::Disk& disk) {
     std::vector<std::string> subjects;
     try {
-        classes::renumber_class_files(
+        record::renumber_class_files(
             disk, [&](const std::string& subject) { subjects.push_back(subject); });
     } catch (const platform::DiskFailure& f) {
         disk.discard();
@@ -547,7 +547,7 @@ std::string without_trailing_blanks(std::string_view s) {
 }
 
 void check_room(const std::vector<std::string>& subjects, const std::string& subject) {
-    if (subjects.size() >= static_cast<std::size_t>(classes::kMaxClasses)) {
+    if (subjects.size() >= static_cast<std::size_t>(record::kMaxClasses)) {
         throw Refusal{"", "17 classes are on file already, the most a folder holds"};
     }
     // The class list would show two classes alike.
@@ -566,16 +566,16 @@ std::string students(std::size_t n) {
 // Creates the file of the slot exclusively, written whole through a temporary file.
 void write_class(platform::Disk& disk, int slot, const std::string& subject,
                  const std::vector<std::string>& names) {
-    classes::ClassRecord r;
-    classes::clear_class(r);
+    record::ClassRecord r;
+    record::clear_class(r);
     r.subject = subject;
     r.student_count = static_cast<int>(names.size());
     for (std::size_t j = 0; j < names.size(); ++j)
         r.roster[j] = names[j];
-    const std::string name = classes::class_file_name(slot);
+    const std::string name = record::class_file_name(slot);
     try {
         disk.create(name, true);
-        disk.write(classes::format_new_class(r));
+        disk.write(record::format_new_class(r));
         disk.close();
     } catch (const platform::DiskFailure& f) {
         // A file being written that failed replaces nothing and leaves nothing behind.
@@ -651,8 +651,7 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
 
     try {
         if (o.subject.empty()) throw Refusal{"", "the subject is empty"};
-        const std::string subject =
-            to_stored(o.subject, "the subject", classes::kSubjectLength, "");
+        const std::string subject = to_stored(o.subject, "the subject", record::kSubjectLength, "");
         const std::string text =
             o.file == "-" ? read_stream(in, "the standard input") : read_file(o.file);
         const std::vector<std::string> names =
@@ -665,7 +664,7 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
         LookingDisk looking(disk);
         const std::vector<std::string> listed = scan(looking);
         check_room(listed, subject);
-        const std::string file_name = classes::class_file_name(static_cast<int>(listed.size()) + 1);
+        const std::string file_name = record::class_file_name(static_cast<int>(listed.size()) + 1);
 
         if (o.dry_run) {
             out << file_name << " would hold " << as_shown(subject) << ", "
@@ -682,7 +681,7 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
         check_room(on_file, subject);
         const int slot = static_cast<int>(on_file.size()) + 1;
         write_class(disk, slot, subject, names);
-        out << "Wrote " << classes::class_file_name(slot) << ": " << as_shown(subject) << ", "
+        out << "Wrote " << record::class_file_name(slot) << ": " << as_shown(subject) << ", "
             << students(names.size()) << std::endl;
         return kDone;
     } catch (const Refusal& r) {

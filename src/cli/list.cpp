@@ -21,7 +21,7 @@ int list_command(const std::vector<std::string>& args, platform::Disk& folder, s
             status = kExitFailed;
             continue;
         }
-        const classes::ClassReading reading = classes::read_class_on_disk(folder, c.file);
+        const record::ClassReading reading = record::read_class_on_disk(folder, c.file);
         text += as_shown(reading.subject) + "\t";
         if (!reading.read()) {
             text += as_shown(reading.failure) + "\n";

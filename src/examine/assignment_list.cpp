@@ -43,8 +43,8 @@ void list_page(App& app) {
 // One assignment: its number and "." from column 1, the date from date_col, the description and
 // the weight.
 void list_row(App& app, int row, int i, int date_col) {
-    const classes::Assignment& a = app.record.assignment(i);
-    write_at(app, row, 1, (i < 10 ? " " : "") + grading::number_label(i) + ".");
+    const record::Assignment& a = app.record.assignment(i);
+    write_at(app, row, 1, (i < 10 ? " " : "") + record::number_label(i) + ".");
     write_at(app, row, date_col, a.date);
     write_at(app, row, 23, a.description);
     write_at(app, row, 70, "[" + number_text(a.weight) + "]");
@@ -53,7 +53,7 @@ void list_row(App& app, int row, int i, int date_col) {
 // Removes assignment a and every grade on it; the later assignments move up by one. When it was
 // one of the batch's assignments (the last pending-count ones) the batch loses it too, so that
 // grade entry asks for exactly the rest and the count never exceeds the assignments left.
-void delete_assignment(classes::ClassRecord& r, int a) {
+void delete_assignment(record::ClassRecord& r, int a) {
     if (a > r.assignment_count - r.pending_count) --r.pending_count;
     for (int k = a; k < r.assignment_count; ++k) {
         r.assignment(k) = r.assignment(k + 1);
@@ -62,7 +62,7 @@ void delete_assignment(classes::ClassRecord& r, int a) {
     }
     // The freed last position holds what a fresh load leaves there, so that the next assignment
     // added never shows or counts the old grades.
-    classes::clear_assignment_position(r, r.assignment_count);
+    record::clear_assignment_position(r, r.assignment_count);
     --r.assignment_count;
 }
 
@@ -113,13 +113,13 @@ Dest offer_deletion(App& app, int a) {
 }
 
 // Asks for a new description until one is typed, unless the teacher leaves; true when typed.
-bool new_description(App& app, classes::Assignment& assignment, Dest& leave) {
+bool new_description(App& app, record::Assignment& assignment, Dest& leave) {
     const std::string kept = assignment.description;
     for (;;) {
         hide_cursor(app);
         write_at(app, 14, 14, "ENTER NEW DESCRIPTION: ");
         assignment.description = highlighted_field(
-            app, 14, 38, {FieldKind::kAlpha, static_cast<int>(classes::kDescriptionLength)});
+            app, 14, 38, {FieldKind::kAlpha, static_cast<int>(record::kDescriptionLength)});
         if (!assignment.description.empty()) return true;
         beep(app);
         app.console.locate(17, 30);
@@ -137,7 +137,7 @@ bool new_description(App& app, classes::Assignment& assignment, Dest& leave) {
 }
 
 Dest revise_assignment(App& app, int a) {
-    classes::Assignment& assignment = app.record.assignment(a);
+    record::Assignment& assignment = app.record.assignment(a);
     clear_screen(app);
     frame(app, "REVISE OR DELETE ASSIGNMENT");
     list_head(app, 4);
@@ -150,7 +150,7 @@ Dest revise_assignment(App& app, int a) {
         hide_cursor(app);
         write_at(app, 11, 14, "ENTER REVISED DATE (MM/DD/YY): ");
         assignment.date = highlighted_field(
-            app, 11, 46, {FieldKind::kAlpha, static_cast<int>(classes::kDateLength)});
+            app, 11, 46, {FieldKind::kAlpha, static_cast<int>(record::kDateLength)});
     }
     if (asked_yes(app, 13, 14, "CHANGE DESCRIPTION OF ASSIGNMENT (Y/N)? ")) {
         revised = true;
@@ -177,7 +177,7 @@ Dest after_choice(App& app, char choice) {
 }  // namespace
 
 Dest assignment_list(App& app) {
-    const classes::ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     clear_screen(app);
     hide_cursor(app);
     if (r.loaded()) frame(app, r.subject);

@@ -85,19 +85,19 @@ void summary_entry(App& app, int j) {
     const int p = (j - 1) % 18;
     const int row = 6 + 2 * (p % 9);
     const bool left = p < 9;
-    const std::string label = grading::number_label(j);
+    const std::string label = record::number_label(j);
     app.console.locate(row, left ? 1 : 41);
     app.console.write(left && j < 10 ? " " + label : label);
     app.console.write(". ");
     app.console.write(app.record.name(j));
     app.console.locate(row, left ? 31 : 70);
-    grading::average_field(app, grading::student_average(app.record, j));
+    grading::average_field(app, record::student_average(app.record, j));
 }
 
 }  // namespace
 
 Dest summary_averages(App& app) {
-    const classes::ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     clear_screen(app);
     if (r.loaded()) summary_frame(app);
     if (r.student_count == 0 || r.assignment_count == 0) {

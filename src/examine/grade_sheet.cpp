@@ -50,8 +50,8 @@ void sheet_head(App& app, int student) {
 }
 
 void sheet_row(App& app, int row, int i, int student) {
-    const classes::Assignment& a = app.record.assignment(i);
-    const std::string label = grading::number_label(i);
+    const record::Assignment& a = app.record.assignment(i);
+    const std::string label = record::number_label(i);
     write_at(app, row, 1, (i < 10 ? " " : "") + label + ".   ");
     write_at(app, row, 7, a.date);
     write_at(app, row, 19, a.description);
@@ -61,7 +61,7 @@ void sheet_row(App& app, int row, int i, int student) {
 }
 
 Dest revise_grade(App& app, int student, int a) {
-    classes::ClassRecord& r = app.record;
+    record::ClassRecord& r = app.record;
     clear_screen(app);
     frame(app, sheet_title(app, student));
     hide_cursor(app);
@@ -73,7 +73,7 @@ Dest revise_grade(App& app, int student, int a) {
     const long current = r.grade(a, student);
     write_in(
         app, Role::kEmphasis,
-        current <= classes::kExcused ? std::string(grading::kExcusedText) : number_text(current));
+        current <= record::kExcused ? std::string(record::kExcusedText) : number_text(current));
     show_cursor(app);
     write_at(app, 14, 23, "CHANGE GRADE (Y/N)? ");
     const char answer = read_yes_no(app);
@@ -88,7 +88,7 @@ Dest revise_grade(App& app, int student, int a) {
     const std::string typed =
         enter_field(app, {FieldKind::kGrade, 3, 1, 0, 999, RangeReaction::kSilent});
     use(app, Role::kNormal);
-    r.grade(a, student) = typed == "X" || typed == "x" ? classes::kExcused : field_value(typed);
+    r.grade(a, student) = typed == "X" || typed == "x" ? record::kExcused : field_value(typed);
     classes::save_class(app);
     return revision_accepted(app, "GRADES", Dest::kRoster);
 }
@@ -111,7 +111,7 @@ Dest no_assignments(App& app) {
 }  // namespace
 
 Dest grade_sheet(App& app) {
-    const classes::ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     const int student = app.chosen_student;
     app.pending_report = 0;
     clear_screen(app);
@@ -137,7 +137,7 @@ Dest grade_sheet(App& app) {
         app.console.locate(21, 16);
         hide_cursor(app);
         app.console.write("AVERAGE FOR THIS STUDENT ON ALL ASSIGNMENTS: ");
-        grading::percent_field(app, grading::student_average(r, student));
+        grading::percent_field(app, record::student_average(r, student));
         option_bar(app, Bar::kRosterAndChange);
         choice = page_choice(app, "RCSM");
     }

@@ -12,7 +12,7 @@
 namespace scoreloom::examine {
 
 using namespace shell;
-using classes::class_file_name;
+using record::class_file_name;
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr const char* kTempFile = "TEMPFILE.DAT";
 
 // Gives subject k its new name in its class file, keeping the loaded class as it was.
 void rename_class_file(App& app, int k, const std::string& old_name) {
-    classes::ClassRecord& r = app.record;
+    record::ClassRecord& r = app.record;
     const int loaded = r.loaded_slot;
     const bool had_students = r.loaded() && r.student_count >= 1;
     const std::string new_name = app.directory.entry(k);
@@ -30,7 +30,7 @@ void rename_class_file(App& app, int k, const std::string& old_name) {
     // rename (the same class that TEMPFILE.DAT holds), with its slot, and the directory keeps
     // the name that the class file still has. Nothing here touches the disk but the removal of
     // TEMPFILE.DAT, which is left alone should that fail too: it is no class file.
-    const classes::ClassRecord before = r;
+    const record::ClassRecord before = r;
     app.before_recovery = [&](App& a) {
         a.record = before;
         if (!rewritten) a.directory.rename(k, old_name);
@@ -44,7 +44,7 @@ void rename_class_file(App& app, int k, const std::string& old_name) {
         app.files.create(Place::kOther, kTempFile);
         classes::write_class_file(app);
     }
-    classes::clear_class(r);
+    record::clear_class(r);
     r.loaded_slot = k;
     classes::load_class(app);
     r.subject = new_name;
@@ -52,13 +52,13 @@ void rename_class_file(App& app, int k, const std::string& old_name) {
     rewritten = true;
     r.loaded_slot = loaded;
     if (had_students && loaded != k) {
-        classes::clear_class(r);
+        record::clear_class(r);
         app.files.open_read(Place::kOther, kTempFile);
         classes::read_class_file(app, Place::kOther);
         app.files.remove(Place::kOther, kTempFile);
     }
     app.before_recovery = nullptr;
-    if (!had_students) classes::clear_class(r);
+    if (!had_students) record::clear_class(r);
 }
 
 Dest rename_subject(App& app, int k) {
@@ -98,12 +98,12 @@ Dest delete_subject(App& app, int k) {
         return Dest::kExamineMenu;
     }
     classes::ClassDirectory& dir = app.directory;
-    classes::ClassRecord& r = app.record;
+    record::ClassRecord& r = app.record;
     const int count = dir.count;
     hide_cursor(app);
     app.files.remove(Place::kOther, class_file_name(k));
     if (r.loaded_slot == k) {
-        classes::clear_class(r);
+        record::clear_class(r);
         r.loaded_slot = 0;
     }
     // Each class above moves down one slot; its entry, and the loaded slot when it is this

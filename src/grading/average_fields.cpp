@@ -14,16 +14,16 @@ void write_field(shell::App& app, const std::string& text) {
 
 }  // namespace
 
-void average_field(shell::App& app, const StudentAverage& result) {
-    write_field(app, average_text(result));
+void average_field(shell::App& app, const record::StudentAverage& result) {
+    write_field(app, record::average_text(result));
 }
 
-void percent_field(shell::App& app, const StudentAverage& result) {
-    write_field(app, percent_text(result));
+void percent_field(shell::App& app, const record::StudentAverage& result) {
+    write_field(app, record::percent_text(result));
 }
 
 void grade_field(shell::App& app, int assignment, int student) {
-    write_field(app, grade_text(app.record.grade(assignment, student)));
+    write_field(app, record::grade_text(app.record.grade(assignment, student)));
 }
 
 }  // namespace scoreloom::grading

@@ -21,7 +21,7 @@ constexpr int kGradeColumn = 65;
 
 // Shows why there is nothing to enter, if there is a reason; true when one was shown.
 bool refused(App& app) {
-    const classes::ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     if (!r.loaded()) {
         shell::standard_message(app, shell::Message::kNoClassLoaded);
     } else if (r.pending_count == 0 || r.grades_recorded == 'Y') {
@@ -57,7 +57,7 @@ void draw_heading(App& app) {
 // The typed text as a grade: "X" or "x" alone is the excused marker, anything else the value of
 // its leading digits.
 long typed_grade(const std::string& text) {
-    if (text == "X" || text == "x") return classes::kExcused;
+    if (text == "X" || text == "x") return record::kExcused;
     return shell::field_value(text);
 }
 
@@ -66,7 +66,7 @@ long typed_grade(const std::string& text) {
 Dest grade_entry(App& app) {
     shell::clear_screen(app);
     if (refused(app)) return Dest::kMainMenu;
-    classes::ClassRecord& r = app.record;
+    record::ClassRecord& r = app.record;
     const shell::FieldSettings grade{shell::FieldKind::kGrade,      3, 1, 0, 999,
                                      shell::RangeReaction::kMessage};
     const int last = r.assignment_count;
@@ -76,7 +76,7 @@ Dest grade_entry(App& app) {
         r.grades_recorded = 'Y';
         draw_heading(app);
         for (int i = first, row = kFirstRow; i <= last; ++i, ++row) {
-            const std::string label = number_label(i);
+            const std::string label = record::number_label(i);
             shell::write_at(app, row, 15 - static_cast<int>(label.size()), label);
             shell::write_at(app, row, 21, r.assignment(i).description);
             app.console.locate(row, kGradeColumn);

@@ -3,7 +3,7 @@
 
 #include "record/class_file.hpp"
 
-namespace scoreloom::classes {
+namespace scoreloom::record {
 
 namespace {
 
@@ -91,4 +91,4 @@ ClassReading read_class_on_disk(platform::Disk& disk, const std::string& name) {
     return reading;
 }
 
-}  // namespace scoreloom::classes
+}  // namespace scoreloom::record

@@ -1,7 +1,7 @@
 // Clearing the class record and naming class files.
 #include "record/class_record.hpp"
 
-namespace scoreloom::classes {
+namespace scoreloom::record {
 
 void clear_class(ClassRecord& r) {
     for (int j = 1; j <= r.student_count; ++j)
@@ -36,4 +36,4 @@ std::string class_file_name(int slot) {
     return name;
 }
 
-}  // namespace scoreloom::classes
+}  // namespace scoreloom::record

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-namespace scoreloom::classes {
+namespace scoreloom::record {
 
 inline constexpr int kMaxStudents = 50;
 inline constexpr int kMaxAssignments = 40;
@@ -58,4 +58,4 @@ void clear_student_position(ClassRecord& record, int student);
 // "CLASS" + the slot as two digits + ".DAT"; slot 18 gives CLASS18.DAT.
 std::string class_file_name(int slot);
 
-}  // namespace scoreloom::classes
+}  // namespace scoreloom::record

@@ -15,7 +15,7 @@ Dest report_menu(App& app) {
     clear_screen(app);
     frame(app, "PRINTED REPORTS");
     arm(app, Handler::kGeneral);
-    const classes::ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     if (!r.loaded() || r.student_count == 0) {
         standard_message(app, r.loaded() ? Message::kNoStudents : Message::kNoClassLoaded);
         menu_pause(app);

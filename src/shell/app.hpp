@@ -25,7 +25,7 @@ struct App {
     Gateway files;
 
     bool monochrome = false;
-    classes::ClassRecord record;
+    record::ClassRecord record;
     classes::ClassDirectory directory;
     int page_option = 0;     // 1 or other non-zero: each grade sheet starts at the top of a page
     int pending_report = 0;  // the report-menu item being run, 0 for none

@@ -103,7 +103,7 @@ void arm(App& app, Handler handler) {
 }
 
 void forget_loaded_class(App& app) {
-    classes::clear_class(app.record);
+    record::clear_class(app.record);
     app.record.loaded_slot = 0;
 }
 

@@ -35,13 +35,13 @@ TEST(DirectoryScan, RenumbersTheClassFilesWithoutGaps) {
     for (const Case& c : cases) {
         Harness h;
         for (int k : c.present)
-            h.put_file(class_file_name(k), class_file(subject_of(k), {"A"}));
+            h.put_file(record::class_file_name(k), class_file(subject_of(k), {"A"}));
         auto r = h.run(" 12");
         SCOPED_TRACE(c.present.size());
         std::vector<std::string> expected_files;
         for (std::size_t s = 1; s <= c.expected.size(); ++s) {
-            expected_files.push_back(class_file_name(static_cast<int>(s)));
-            EXPECT_EQ(h.file(class_file_name(static_cast<int>(s))),
+            expected_files.push_back(record::class_file_name(static_cast<int>(s)));
+            EXPECT_EQ(h.file(record::class_file_name(static_cast<int>(s))),
                       class_file(subject_of(c.expected[s - 1]), {"A"}));
             EXPECT_EQ(h.trimmed_row(4 + static_cast<int>(s)).substr(34),
                       subject_of(c.expected[s - 1]));
@@ -60,7 +60,7 @@ TEST(DirectoryScan, RenumbersTheClassFilesWithoutGaps) {
 TEST(DirectoryScan, AClassBeyondTheSeventeenSlotsIsLeftAlone) {
     Harness h;
     for (int k = 1; k <= 18; ++k)
-        h.put_file(class_file_name(k), class_file(subject_of(k), {"A"}));
+        h.put_file(record::class_file_name(k), class_file(subject_of(k), {"A"}));
     h.run(" 12");
     EXPECT_EQ(h.file("CLASS18.DAT"), class_file(subject_of(18), {"A"}));
     EXPECT_EQ(h.trimmed_row(21).substr(29), "17 . SUBJECT 17");
@@ -126,7 +126,7 @@ TEST(ClassList, NumbersLineUpOnTheirLastDigit) {
     for (int count : {1, 9, 10, 17}) {
         Harness h;
         for (int k = 1; k <= count; ++k) {
-            h.put_file(class_file_name(k),
+            h.put_file(record::class_file_name(k),
                        class_file(k == count ? std::string(40, 'Z') : subject_of(k), {"A"}));
         }
         h.run(" 12");

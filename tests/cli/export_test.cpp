@@ -22,17 +22,17 @@ using testing::split_lines;
 
 // A class of 40 assignments: assignment i is "PART i" of 09/i/88 with weight i; the one student
 // scored i on it, the second student is excused from the odd ones and scored 100 on the others.
-classes::ClassRecord forty_assignments() {
-    classes::ClassRecord r;
+record::ClassRecord forty_assignments() {
+    record::ClassRecord r;
     r.subject = "LONG COURSE";
     r.student_count = 2;
     r.roster[0] = "FIRST, ONE";
     r.roster[1] = "SECOND";
-    r.assignment_count = classes::kMaxAssignments;
+    r.assignment_count = record::kMaxAssignments;
     for (int i = 1; i <= r.assignment_count; ++i) {
         r.assignment(i) = {"09/" + std::to_string(i) + "/88", "PART " + std::to_string(i), i};
         r.grade(i, 1) = i;
-        r.grade(i, 2) = i % 2 == 1 ? classes::kExcused : 100;
+        r.grade(i, 2) = i % 2 == 1 ? record::kExcused : 100;
     }
     return r;
 }
@@ -41,7 +41,7 @@ std::string forty_assignments_csv() {
     std::string header = "No.,Student";
     std::string first = "1,\"FIRST, ONE\"";
     std::string second = "2,SECOND";
-    for (int i = 1; i <= classes::kMaxAssignments; ++i) {
+    for (int i = 1; i <= record::kMaxAssignments; ++i) {
         header += ",PART " + std::to_string(i) + " (09/" + std::to_string(i) + "/88) x" +
                   std::to_string(i);
         first += "," + std::to_string(i);
@@ -105,7 +105,7 @@ TEST(Export, ClassesAsCsvByteForByte) {
          lines({"ODD", " 1 ", "BIG", " 2 ", " 0 ", "Y", "", "X", " 1 ", "", "Y", " 1 ", " 1000 ",
                 " 1001 "}),
          "No.,Student,X () x1,Y () x1,Average\r\n1,BIG,1000,1001,1000.5\r\n"},
-        {"forty assignments", classes::format_class(forty_assignments()), forty_assignments_csv()},
+        {"forty assignments", record::format_class(forty_assignments()), forty_assignments_csv()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,7 +121,7 @@ TEST(Export, ClassesAsCsvByteForByte) {
 
 // The averages of the export are those the summary averages screen shows for the same class.
 TEST(Export, AveragesAreThoseOfTheSummaryScreen) {
-    classes::ClassRecord r;
+    record::ClassRecord r;
     r.subject = "AVERAGES";
     r.student_count = 18;
     r.assignment_count = 3;
@@ -131,16 +131,16 @@ TEST(Export, AveragesAreThoseOfTheSummaryScreen) {
     for (int j = 1; j <= r.student_count; ++j) {
         r.roster[static_cast<std::size_t>(j - 1)] = "STUDENT " + std::to_string(j);
         r.grade(1, j) = (j * 37) % 101;
-        r.grade(2, j) = j % 5 == 0 ? classes::kExcused : 60 + j;
-        r.grade(3, j) = j % 7 == 0 ? classes::kExcused : (j * 53) % 1000;
+        r.grade(2, j) = j % 5 == 0 ? record::kExcused : 60 + j;
+        r.grade(3, j) = j % 7 == 0 ? record::kExcused : (j * 53) % 1000;
     }
     for (int i = 1; i <= 3; ++i)
-        r.grade(i, 18) = classes::kExcused;  // NO GRADES
-    r.grade(1, 17) = 17;                     // 1727 / 20 held as 86.3499..
+        r.grade(i, 18) = record::kExcused;  // NO GRADES
+    r.grade(1, 17) = 17;                    // 1727 / 20 held as 86.3499..
     r.grade(2, 17) = 90;
-    r.grade(3, 17) = classes::kExcused;
+    r.grade(3, 17) = record::kExcused;
     Harness h;
-    h.put_file("CLASS02.DAT", classes::format_class(r));
+    h.put_file("CLASS02.DAT", record::format_class(r));
 
     const testing::Ran ran = run_cli(h, {"export", "1"});
     ASSERT_EQ(ran.status, 0) << ran.err;

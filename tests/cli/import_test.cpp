@@ -362,7 +362,7 @@ TEST(Import, RefusesASubjectOnFileAndAFullFolder) {
         SCOPED_TRACE(c.what);
         Harness h;
         for (int s = 1; s <= c.classes; ++s)
-            h.put_file(classes::class_file_name(s),
+            h.put_file(record::class_file_name(s),
                        class_file("CLASS " + std::to_string(s), {"PUPIL"}));
         for (const bool dry_run : {false, true}) {
             std::vector<std::string> args{c.subject, "-"};

@@ -139,7 +139,7 @@ TEST(GeneralRecovery, APrintOptionsFileThatCannotBeMadeStartsWithPageOption0) {
 Dest load_slot_1(Rig& rig) {
     App& app = rig.app();
     arm(app, Handler::kLoadAndSave);
-    classes::clear_class(app.record);
+    record::clear_class(app.record);
     app.record.loaded_slot = 1;
     try {
         classes::load_class(app);
