@@ -124,7 +124,6 @@ Dest rename_student(App& app, int k) {
 }
 
 Dest delete_student(App& app, int k) {
-    record::ClassRecord& r = app.record;
     show_cursor(app);
     write_at(app, 15, 14, "DELETE STUDENT (Y/N)? ");
     if (upper(read_yes_no(app)) == 'N') return Dest::kExamineMenu;
@@ -136,15 +135,7 @@ Dest delete_student(App& app, int k) {
         return Dest::kExamineMenu;
     }
     hide_cursor(app);
-    for (int j = k; j < r.student_count; ++j) {
-        r.roster[j - 1] = r.roster[j];
-        for (int i = 1; i <= r.assignment_count; ++i)
-            r.grade(i, j) = r.grade(i, j + 1);
-    }
-    // The freed last position is left as a fresh load leaves it: a student added next starts
-    // with no grades of the one who left.
-    record::clear_student_position(r, r.student_count);
-    --r.student_count;
+    record::delete_student(app.record, k);
     save_class(app);
     return examine::revision_accepted(app, "ROSTER", Dest::kRoster);
 }

@@ -50,22 +50,6 @@ void list_row(App& app, int row, int i, int date_col) {
     write_at(app, row, 70, "[" + number_text(a.weight) + "]");
 }
 
-// Removes assignment a and every grade on it; the later assignments move up by one. When it was
-// one of the batch's assignments (the last pending-count ones) the batch loses it too, so that
-// grade entry asks for exactly the rest and the count never exceeds the assignments left.
-void delete_assignment(record::ClassRecord& r, int a) {
-    if (a > r.assignment_count - r.pending_count) --r.pending_count;
-    for (int k = a; k < r.assignment_count; ++k) {
-        r.assignment(k) = r.assignment(k + 1);
-        for (int j = 1; j <= r.student_count; ++j)
-            r.grade(k, j) = r.grade(k + 1, j);
-    }
-    // The freed last position holds what a fresh load leaves there, so that the next assignment
-    // added never shows or counts the old grades.
-    record::clear_assignment_position(r, r.assignment_count);
-    --r.assignment_count;
-}
-
 // A yes-or-no question with the cursor shown; the answer is written right after it.
 bool asked_yes(App& app, int row, int col, std::string_view question) {
     show_cursor(app);
@@ -108,7 +92,7 @@ Dest offer_deletion(App& app, int a) {
     write_in(app, Role::kEmphasis, "FOR ALL STUDENTS IN THIS CLASS");
     if (upper(abort_or_proceed(app, 17, 15)) != 'P') return Dest::kExamineMenu;
     hide_cursor(app);
-    delete_assignment(app.record, a);
+    record::delete_assignment(app.record, a);
     return save_and_confirm(app);
 }
 
