@@ -3,6 +3,7 @@
 
 #include "classes/class_directory.hpp"
 #include "classes/class_store.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
@@ -66,7 +67,7 @@ int read_class_choice(App& app) {
     write_in(app, Role::kHighlight, "ENTER NUMBER OF CLASS TO RETRIEVE: ");
     const std::string typed =
         enter_field(app, {FieldKind::kNumer, 2, 0, 0, app.directory.count, RangeReaction::kSilent});
-    return static_cast<int>(field_value(typed));
+    return static_cast<int>(record::typed_number(typed));
 }
 
 }  // namespace

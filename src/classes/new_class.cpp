@@ -5,6 +5,7 @@
 #include "classes/class_store.hpp"
 #include "classes/student_entry.hpp"
 #include "record/class_file.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
@@ -101,7 +102,7 @@ bool copy_roster(App& app) {
     rule(app, 24);
     selection_prompt_before_number(app);
     const int count = app.directory.count;
-    const int slot = static_cast<int>(field_value(enter_field(
+    const int slot = static_cast<int>(record::typed_number(enter_field(
         app, {FieldKind::kNumer, count >= 10 ? 3 : 2, 1, 1, count, RangeReaction::kSilent})));
     app.record.loaded_slot = slot;
     // Read like a load: a failed read never leads to a save over the class the names come from.

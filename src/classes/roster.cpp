@@ -5,6 +5,7 @@
 #include "examine/assignment_pages.hpp"
 #include "examine/examine_menu.hpp"
 #include "record/averages.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
@@ -50,7 +51,7 @@ Dest roster_key(App& app, bool next_offered) {
     const int digits = static_cast<int>(std::to_string(count).size());
     const std::string typed =
         enter_field(app, {FieldKind::kNumer, digits, 1, 1, count, RangeReaction::kSilent});
-    app.chosen_student = static_cast<int>(field_value(typed));
+    app.chosen_student = static_cast<int>(record::typed_number(typed));
     app.last_key.clear();
     app.examine_selection = 0;
     if (key == 'C') return Dest::kStudentRevision;

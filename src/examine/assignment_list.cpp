@@ -7,6 +7,7 @@
 #include "examine/assignment_pages.hpp"
 #include "examine/examine_menu.hpp"
 #include "record/averages.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
@@ -145,7 +146,7 @@ Dest revise_assignment(App& app, int a) {
         revised = true;
         hide_cursor(app);
         write_at(app, 17, 14, "ENTER NEW WEIGHTING FACTOR (1 TO 50): ");
-        assignment.weight = field_value(highlighted_field(
+        assignment.weight = record::typed_number(highlighted_field(
             app, 17, 52, {FieldKind::kNumer, 2, 1, 1, 50, RangeReaction::kMessage}));
     }
     return revised ? save_and_confirm(app) : offer_deletion(app, a);

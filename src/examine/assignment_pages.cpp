@@ -1,6 +1,7 @@
 // The page keys and the assignment number shared by the grade sheet and the assignment list.
 #include "examine/assignment_pages.hpp"
 
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
@@ -24,7 +25,7 @@ int choose_assignment(App& app, int max_digits) {
     blank_row(app, 25);
     assignment_number_prompt(app);
     const long count = app.record.assignment_count;
-    return static_cast<int>(field_value(
+    return static_cast<int>(record::typed_number(
         enter_field(app, {FieldKind::kNumer, max_digits, 1, 1, count, RangeReaction::kSilent})));
 }
 

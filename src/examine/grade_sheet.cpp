@@ -8,6 +8,7 @@
 #include "examine/assignment_pages.hpp"
 #include "examine/examine_menu.hpp"
 #include "grading/average_fields.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
@@ -88,7 +89,7 @@ Dest revise_grade(App& app, int student, int a) {
     const std::string typed =
         enter_field(app, {FieldKind::kGrade, 3, 1, 0, 999, RangeReaction::kSilent});
     use(app, Role::kNormal);
-    r.grade(a, student) = typed == "X" || typed == "x" ? record::kExcused : field_value(typed);
+    r.grade(a, student) = record::typed_grade(typed);
     classes::save_class(app);
     return revision_accepted(app, "GRADES", Dest::kRoster);
 }

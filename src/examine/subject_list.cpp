@@ -5,6 +5,7 @@
 #include "classes/class_store.hpp"
 #include "examine/assignment_pages.hpp"
 #include "examine/examine_menu.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
@@ -149,7 +150,7 @@ Dest subject_list(App& app) {
         const std::string typed =
             enter_field(app, {FieldKind::kAlpha, 2, 0, 0, 0, RangeReaction::kNone});
         if (number_check(app, typed, 2, 1, app.directory.count) == NumberCheck::kNeg) {
-            return revise_or_delete(app, static_cast<int>(field_value(typed)));
+            return revise_or_delete(app, static_cast<int>(record::typed_number(typed)));
         }
         for (int row = 22; row <= 25; ++row)
             blank_row(app, row);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "record/averages.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
@@ -118,7 +119,7 @@ Dest assignment_entry(App& app) {
             break;
         }
         a.description = field_at(app, row, kDescriptionColumn, description);
-        a.weight = shell::field_value(field_at(app, row, kWeightColumn, weight));
+        a.weight = record::typed_number(field_at(app, row, kWeightColumn, weight));
         ++stored;
         if (k == record::kMaxAssignments) {
             end = End::kClassFull;

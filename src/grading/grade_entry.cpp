@@ -5,6 +5,7 @@
 #include <string>
 
 #include "record/averages.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
@@ -54,13 +55,6 @@ void draw_heading(App& app) {
     app.console.write_repeated(shell::kDoubleHorizontal, 60);
 }
 
-// The typed text as a grade: "X" or "x" alone is the excused marker, anything else the value of
-// its leading digits.
-long typed_grade(const std::string& text) {
-    if (text == "X" || text == "x") return record::kExcused;
-    return shell::field_value(text);
-}
-
 }  // namespace
 
 Dest grade_entry(App& app) {
@@ -80,7 +74,7 @@ Dest grade_entry(App& app) {
             shell::write_at(app, row, 15 - static_cast<int>(label.size()), label);
             shell::write_at(app, row, 21, r.assignment(i).description);
             app.console.locate(row, kGradeColumn);
-            r.grade(i, j) = typed_grade(shell::enter_field(app, grade));
+            r.grade(i, j) = record::typed_grade(shell::enter_field(app, grade));
         }
     }
     shell::menu_pause(app);
