@@ -10,7 +10,6 @@
 #include <memory>
 #include <random>
 
-#include "classes/class_store.hpp"
 #include "platform/console.hpp"
 #include "platform/disk.hpp"
 #include "platform/printer.hpp"
@@ -20,6 +19,7 @@
 #include "record/class_file.hpp"
 #include "record/class_record.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
 
 namespace {
 
@@ -171,7 +171,7 @@ void SaveClass(benchmark::State& state) {
     app.record = class_of(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     try {
         for (auto _ : state)
-            scoreloom::classes::save_class(app);
+            scoreloom::shell::save_class(app);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     } catch (...) {
@@ -187,11 +187,11 @@ void LoadClass(benchmark::State& state) {
     scoreloom::shell::App& app = files.app();
     app.record = class_of(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     try {
-        scoreloom::classes::save_class(app);
+        scoreloom::shell::save_class(app);
         for (auto _ : state) {
             scoreloom::record::clear_class(app.record);
             app.record.loaded_slot = 1;
-            scoreloom::classes::load_class(app);
+            scoreloom::shell::load_class(app);
             benchmark::DoNotOptimize(app.record.assignment_count);
         }
     } catch (const std::exception& e) {

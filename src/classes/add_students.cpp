@@ -1,9 +1,9 @@
 // Adding students: names after the last student, excused from earlier assignments, saved at once.
 #include "classes/add_students.hpp"
 
-#include "classes/class_store.hpp"
 #include "classes/student_entry.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
 #include "shell/kit.hpp"
 
 namespace scoreloom::classes {

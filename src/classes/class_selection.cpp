@@ -1,10 +1,10 @@
 // The class selection menu, the class list with its retry bar, and "CLASS NOW LOADED INTO MEMORY".
 #include "classes/class_selection.hpp"
 
-#include "classes/class_directory.hpp"
-#include "classes/class_store.hpp"
 #include "record/typed_values.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
+#include "shell/class_list.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
 #include "shell/recovery.hpp"

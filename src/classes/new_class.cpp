@@ -1,13 +1,13 @@
 // Creating a class: subject, source of the names, student entry or copy, confirmation, the file.
 #include "classes/new_class.hpp"
 
-#include "classes/class_directory.hpp"
-#include "classes/class_store.hpp"
 #include "classes/student_entry.hpp"
 #include "record/class_file.hpp"
 #include "record/typed_values.hpp"
 #include "shell/app.hpp"
+#include "shell/class_list.hpp"
 #include "shell/field_editor.hpp"
+#include "shell/gateway_disk.hpp"
 #include "shell/kit.hpp"
 #include "shell/recovery.hpp"
 

@@ -1,12 +1,12 @@
 // The roster of the loaded class in two columns, and the renaming and deleting of a student.
 #include "classes/roster.hpp"
 
-#include "classes/class_store.hpp"
 #include "examine/assignment_pages.hpp"
 #include "examine/examine_menu.hpp"
 #include "record/averages.hpp"
 #include "record/typed_values.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
 

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "classes/class_store.hpp"
 #include "examine/assignment_pages.hpp"
 #include "examine/examine_menu.hpp"
 #include "record/averages.hpp"
 #include "record/typed_values.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
 
@@ -72,7 +72,7 @@ std::string highlighted_field(App& app, int row, int col, const FieldSettings& s
 }
 
 Dest save_and_confirm(App& app) {
-    classes::save_class(app);
+    save_class(app);
     return revision_accepted(app, "ASSIGNMENTS", Dest::kAssignmentList);
 }
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <string>
 
-#include "classes/class_store.hpp"
 #include "examine/assignment_pages.hpp"
 #include "examine/examine_menu.hpp"
 #include "grading/average_fields.hpp"
 #include "record/typed_values.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
 
@@ -90,7 +90,7 @@ Dest revise_grade(App& app, int student, int a) {
         enter_field(app, {FieldKind::kGrade, 3, 1, 0, 999, RangeReaction::kSilent});
     use(app, Role::kNormal);
     r.grade(a, student) = record::typed_grade(typed);
-    classes::save_class(app);
+    save_class(app);
     return revision_accepted(app, "GRADES", Dest::kRoster);
 }
 

@@ -1,29 +1,24 @@
-// Renaming a subject through TEMPFILE.DAT, and deleting a class with the files above renumbered.
+// The list of subjects, with the renaming of a subject and the deletion of a class.
 #include "examine/subject_list.hpp"
 
-#include "classes/class_directory.hpp"
-#include "classes/class_store.hpp"
 #include "examine/assignment_pages.hpp"
 #include "examine/examine_menu.hpp"
+#include "record/class_changes.hpp"
 #include "record/typed_values.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
+#include "shell/class_list.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
 
 namespace scoreloom::examine {
 
 using namespace shell;
-using record::class_file_name;
 
 namespace {
 
-constexpr const char* kTempFile = "TEMPFILE.DAT";
-
 // Gives subject k its new name in its class file, keeping the loaded class as it was.
 void rename_class_file(App& app, int k, const std::string& old_name) {
-    record::ClassRecord& r = app.record;
-    const int loaded = r.loaded_slot;
-    const bool had_students = r.loaded() && r.student_count >= 1;
     const std::string new_name = app.directory.entry(k);
     bool rewritten = false;
 
@@ -31,35 +26,20 @@ void rename_class_file(App& app, int k, const std::string& old_name) {
     // rename (the same class that TEMPFILE.DAT holds), with its slot, and the directory keeps
     // the name that the class file still has. Nothing here touches the disk but the removal of
     // TEMPFILE.DAT, which is left alone should that fail too: it is no class file.
-    const record::ClassRecord before = r;
+    const record::ClassRecord before = app.record;
     app.before_recovery = [&](App& a) {
         a.record = before;
         if (!rewritten) a.directory.rename(k, old_name);
         try {
-            a.files.disk().remove(kTempFile);
+            a.files.disk().remove(record::kAsideFile);
         } catch (const platform::DiskFailure&) {
         }
     };
-
-    if (had_students && loaded != k) {
-        app.files.create(Place::kOther, kTempFile);
-        classes::write_class_file(app);
-    }
-    record::clear_class(r);
-    r.loaded_slot = k;
-    classes::load_class(app);
-    r.subject = new_name;
-    classes::save_class(app);
-    rewritten = true;
-    r.loaded_slot = loaded;
-    if (had_students && loaded != k) {
-        record::clear_class(r);
-        app.files.open_read(Place::kOther, kTempFile);
-        classes::read_class_file(app, Place::kOther);
-        app.files.remove(Place::kOther, kTempFile);
-    }
+    GatewayClassFiles files(app, Place::kLoadOpen, Place::kLoadRead);
+    GatewayClassFiles aside(app, Place::kOther, Place::kOther);
+    record::rename_subject(files.files(), aside.files(), app.record, k, new_name,
+                           [&] { rewritten = true; });
     app.before_recovery = nullptr;
-    if (!had_students) record::clear_class(r);
 }
 
 Dest rename_subject(App& app, int k) {
@@ -98,25 +78,9 @@ Dest delete_subject(App& app, int k) {
         app.last_key.clear();
         return Dest::kExamineMenu;
     }
-    classes::ClassDirectory& dir = app.directory;
-    record::ClassRecord& r = app.record;
-    const int count = dir.count;
     hide_cursor(app);
-    app.files.remove(Place::kOther, class_file_name(k));
-    if (r.loaded_slot == k) {
-        record::clear_class(r);
-        r.loaded_slot = 0;
-    }
-    // Each class above moves down one slot; its entry, and the loaded slot when it is this
-    // class, move only once its file has its new name, so that a rename that fails half-way
-    // never leaves the loaded slot naming another class's file.
-    for (int j = k; j < count; ++j) {
-        app.files.rename(Place::kOther, class_file_name(j + 1), class_file_name(j));
-        dir.rename(j, dir.entry(j + 1));
-        if (r.loaded_slot == j + 1) r.loaded_slot = j;
-    }
-    dir.rename(count, "");
-    dir.count = count - 1;
+    GatewayDisk disk(app);
+    record::delete_class(disk, app.directory, app.record, k);
     return revision_accepted(app, "SUBJECTS", Dest::kSubjectList);
 }
 
@@ -136,11 +100,11 @@ Dest revise_or_delete(App& app, int k) {
 
 Dest subject_list(App& app) {
     if (app.directory.count == 0) app.examine_selection = 0;
-    if (classes::no_classes_on_file(app)) return Dest::kMainMenu;
+    if (no_classes_on_file(app)) return Dest::kMainMenu;
     clear_screen(app);
     hide_cursor(app);
     frame(app, "DIRECTORY OF CLASSES");
-    classes::draw_class_list(app);
+    draw_class_list(app);
     option_bar(app, Bar::kChange);
     const char key = page_choice(app, "CSM");
     if (key == 'S') return Dest::kExamineMenu;

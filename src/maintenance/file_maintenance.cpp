@@ -1,8 +1,8 @@
 // The file maintenance menu and the confirmation bar of its destructive tasks.
 #include "maintenance/file_maintenance.hpp"
 
-#include "classes/class_directory.hpp"
 #include "shell/app.hpp"
+#include "shell/class_list.hpp"
 #include "shell/kit.hpp"
 
 namespace scoreloom::maintenance {
@@ -12,7 +12,7 @@ using namespace shell;
 Dest file_maintenance_menu(App& app) {
     clear_screen(app);
     app.maintenance_task = 0;
-    if (classes::no_classes_on_file(app)) return Dest::kMainMenu;
+    if (no_classes_on_file(app)) return Dest::kMainMenu;
     frame(app, "FILE MAINTENANCE");
     hide_cursor(app);
     write_at(app, 8, 29, "1.  BACK UP ALL CLASSES");

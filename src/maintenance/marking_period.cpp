@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "classes/class_directory.hpp"
-#include "classes/class_store.hpp"
 #include "maintenance/file_maintenance.hpp"
 #include "record/class_file.hpp"
 #include "record/class_record.hpp"
 #include "shell/app.hpp"
+#include "shell/gateway_disk.hpp"
 #include "shell/kit.hpp"
 
 namespace scoreloom::maintenance {
@@ -31,7 +30,7 @@ class CountedLines final : public record::LineSource {
     bool complete() const { return complete_; }
 
   private:
-    classes::GatewayLines lines_;
+    GatewayLines lines_;
     bool complete_ = true;
 };
 

@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "classes/class_directory.hpp"
 #include "platform/console.hpp"
 #include "platform/drives.hpp"
 #include "platform/settings.hpp"
+#include "record/class_directory.hpp"
 #include "record/class_record.hpp"
 #include "shell/gateway.hpp"
 
@@ -26,7 +26,7 @@ struct App {
 
     bool monochrome = false;
     record::ClassRecord record;
-    classes::ClassDirectory directory;
+    record::ClassDirectory directory;
     int page_option = 0;     // 1 or other non-zero: each grade sheet starts at the top of a page
     int pending_report = 0;  // the report-menu item being run, 0 for none
     std::string last_key;    // empty, or the one character last read by a prompt or bar

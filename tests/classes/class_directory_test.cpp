@@ -1,5 +1,5 @@
-// The class directory: renumbering at start-up, the class list, fatal failures and the changes.
-#include "classes/class_directory.hpp"
+// The class directory: renumbering at start-up, the class list and fatal failures.
+#include "shell/class_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -146,24 +146,6 @@ TEST(ClassList, NumbersLineUpOnTheirLastDigit) {
         EXPECT_EQ(h.attr(25, 25), h.role(shell::Role::kHighlight));
         EXPECT_EQ(h.screen().cursor_col(), 60);
     }
-}
-
-TEST(Directory, ChangesKeepTheSlotsContiguous) {
-    ClassDirectory d;
-    d.add("A");
-    d.add("B");
-    d.add("C");
-    d.rename(2, "B2");
-    EXPECT_EQ(d.count, 3);
-    EXPECT_EQ(d.entry(2), "B2");
-    d.remove(1);
-    EXPECT_EQ(d.count, 2);
-    EXPECT_EQ(d.entry(1), "B2");
-    EXPECT_EQ(d.entry(2), "C");
-    EXPECT_EQ(d.entries[2], "");
-    d.empty();
-    EXPECT_EQ(d.count, 0);
-    EXPECT_EQ(d.entries[0], "");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Loading and saving a class on a disk that fails part-way: a fault never changes or loses a
 // grade, and never leaves the class file cut short.
-#include "classes/class_store.hpp"
+#include "shell/class_files.hpp"
 
 #include <gtest/gtest.h>
 
