@@ -1,20 +1,17 @@
 // The roster of the loaded class in two columns, and the renaming and deleting of a student.
 #include "classes/roster.hpp"
 
-#include "examine/assignment_pages.hpp"
-#include "examine/examine_menu.hpp"
 #include "record/averages.hpp"
 #include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/class_files.hpp"
+#include "shell/examine_keys.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
 
 namespace scoreloom::classes {
 
 using namespace shell;
-using examine::leave_to_main_menu;
-using examine::submenu_or_menu;
 
 namespace {
 
@@ -33,7 +30,7 @@ void roster_entry(App& app, int j, int row, int col) {
 // The keys of the examine bars, read at the selection prompt; N only on a first page that has a
 // second, where it returns Dest::kRoster.
 Dest roster_key(App& app, bool next_offered) {
-    const char key = examine::page_choice(app, next_offered ? "ECSMN" : "ECSM");
+    const char key = page_choice(app, next_offered ? "ECSMN" : "ECSM");
     switch (key) {
         case 'S':
             return Dest::kExamineMenu;
@@ -104,7 +101,7 @@ Dest rename_student(App& app, int k) {
         if (!r.name(k).empty()) {
             hide_cursor(app);
             save_class(app);
-            return examine::revision_accepted(app, "ROSTER", Dest::kRoster);
+            return revision_accepted(app, "ROSTER", Dest::kRoster);
         }
         beep(app);
         write_at(app, 19, 30, "NOT A VALID ENTRY");
@@ -138,7 +135,7 @@ Dest delete_student(App& app, int k) {
     hide_cursor(app);
     record::delete_student(app.record, k);
     save_class(app);
-    return examine::revision_accepted(app, "ROSTER", Dest::kRoster);
+    return revision_accepted(app, "ROSTER", Dest::kRoster);
 }
 
 }  // namespace

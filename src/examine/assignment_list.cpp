@@ -4,11 +4,11 @@
 #include <string>
 
 #include "examine/assignment_pages.hpp"
-#include "examine/examine_menu.hpp"
 #include "record/averages.hpp"
 #include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/class_files.hpp"
+#include "shell/examine_keys.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
 

@@ -1,4 +1,4 @@
-// The page keys and the assignment number shared by the grade sheet and the assignment list.
+// The assignment number and the rule shared by the grade sheet and the assignment list.
 #include "examine/assignment_pages.hpp"
 
 #include "record/typed_values.hpp"
@@ -9,17 +9,6 @@
 namespace scoreloom::examine {
 
 using namespace shell;
-
-char page_choice(App& app, std::string_view letters) {
-    char key = selection_prompt(app);
-    while (key == 0 || letters.find(upper(key)) == std::string_view::npos) {
-        beep(app);
-        app.console.locate(25, 51);
-        key = read_key(app);
-        app.last_key.assign(1, key);
-    }
-    return upper(key);
-}
 
 int choose_assignment(App& app, int max_digits) {
     blank_row(app, 25);

@@ -1,50 +1,15 @@
 // The examine menu and the summary averages of the loaded class, eighteen students a screen.
 #include "examine/examine_menu.hpp"
 
-#include "grading/average_fields.hpp"
+#include "examine/average_fields.hpp"
 #include "shell/app.hpp"
+#include "shell/examine_keys.hpp"
 #include "shell/kit.hpp"
 #include "shell/recovery.hpp"
 
 namespace scoreloom::examine {
 
 using namespace shell;
-
-Dest leave_to_main_menu(App& app) {
-    app.examine_selection = 0;
-    return Dest::kMainMenu;
-}
-
-Dest submenu_or_menu(App& app, char key) {
-    for (;;) {
-        switch (upper(key)) {
-            case 'S':
-                return Dest::kExamineMenu;
-            case 'M':
-                return leave_to_main_menu(app);
-            default:
-                beep(app);
-                key = read_key(app);
-        }
-    }
-}
-
-Dest revision_accepted(App& app, const char* word, Dest examine) {
-    revision_accepted_bar(app, word);
-    for (;;) {
-        switch (upper(selection_prompt(app))) {
-            case 'E':
-                return examine;
-            case 'S':
-                return Dest::kExamineMenu;
-            case 'M':
-                app.last_key.clear();
-                return leave_to_main_menu(app);
-            default:
-                beep(app);
-        }
-    }
-}
 
 Dest examine_menu(App& app) {
     app.examine_selection = 0;
@@ -91,7 +56,7 @@ void summary_entry(App& app, int j) {
     app.console.write(". ");
     app.console.write(app.record.name(j));
     app.console.locate(row, left ? 31 : 70);
-    grading::average_field(app, record::student_average(app.record, j));
+    average_field(app, record::student_average(app.record, j));
 }
 
 }  // namespace

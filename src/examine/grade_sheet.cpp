@@ -5,11 +5,11 @@
 #include <string>
 
 #include "examine/assignment_pages.hpp"
-#include "examine/examine_menu.hpp"
-#include "grading/average_fields.hpp"
+#include "examine/average_fields.hpp"
 #include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/class_files.hpp"
+#include "shell/examine_keys.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
 
@@ -58,7 +58,7 @@ void sheet_row(App& app, int row, int i, int student) {
     write_at(app, row, 19, a.description);
     write_at(app, row, 62, "[" + number_text(a.weight) + "]");
     app.console.locate(row, 72);
-    grading::grade_field(app, i, student);
+    grade_field(app, i, student);
 }
 
 Dest revise_grade(App& app, int student, int a) {
@@ -138,7 +138,7 @@ Dest grade_sheet(App& app) {
         app.console.locate(21, 16);
         hide_cursor(app);
         app.console.write("AVERAGE FOR THIS STUDENT ON ALL ASSIGNMENTS: ");
-        grading::percent_field(app, record::student_average(r, student));
+        percent_field(app, record::student_average(r, student));
         option_bar(app, Bar::kRosterAndChange);
         choice = page_choice(app, "RCSM");
     }

@@ -1,13 +1,12 @@
 // The list of subjects, with the renaming of a subject and the deletion of a class.
 #include "examine/subject_list.hpp"
 
-#include "examine/assignment_pages.hpp"
-#include "examine/examine_menu.hpp"
 #include "record/class_changes.hpp"
 #include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/class_files.hpp"
 #include "shell/class_list.hpp"
+#include "shell/examine_keys.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
 

@@ -16,17 +16,17 @@ import subprocess
 import sys
 
 # Each folder of src/ and the folders its files may include besides their own; "" is src/
-# itself (main.cpp). The screens still reach one another through the shell and the class record
-# until each screen folder stands on the common ground alone.
+# itself (main.cpp). A screen folder stands on the shell, the record and the platform alone; the
+# shell still reaches every screen folder, as the run loop that calls them.
 BELOW = {
     "platform": [],
     "record": ["platform"],
     "shell": ["record", "platform", "classes", "grading", "examine", "reports", "maintenance"],
-    "classes": ["shell", "record", "platform", "examine"],
-    "grading": ["shell", "record", "platform", "classes"],
-    "examine": ["shell", "record", "platform", "classes", "grading"],
-    "reports": ["shell", "record", "platform", "classes"],
-    "maintenance": ["shell", "record", "platform", "classes"],
+    "classes": ["shell", "record", "platform"],
+    "grading": ["shell", "record", "platform"],
+    "examine": ["shell", "record", "platform"],
+    "reports": ["shell", "record", "platform"],
+    "maintenance": ["shell", "record", "platform"],
     "cli": ["record", "platform"],
     "": ["shell", "platform", "cli"],
 }

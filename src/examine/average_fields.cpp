@@ -1,9 +1,9 @@
 // Writing averages and grades at the cursor, each field ending its line.
-#include "grading/average_fields.hpp"
+#include "examine/average_fields.hpp"
 
 #include "shell/app.hpp"
 
-namespace scoreloom::grading {
+namespace scoreloom::examine {
 
 namespace {
 
@@ -26,4 +26,4 @@ void grade_field(shell::App& app, int assignment, int student) {
     write_field(app, record::grade_text(app.record.grade(assignment, student)));
 }
 
-}  // namespace scoreloom::grading
+}  // namespace scoreloom::examine

@@ -7,7 +7,7 @@ namespace scoreloom::shell {
 struct App;
 }
 
-namespace scoreloom::grading {
+namespace scoreloom::examine {
 
 // The texts of record/averages.hpp written at the cursor, each followed by a line end.
 void average_field(shell::App& app, const record::StudentAverage& result);
@@ -15,4 +15,4 @@ void percent_field(shell::App& app, const record::StudentAverage& result);
 // The grade of assignment i for student j of the loaded class.
 void grade_field(shell::App& app, int assignment, int student);
 
-}  // namespace scoreloom::grading
+}  // namespace scoreloom::examine

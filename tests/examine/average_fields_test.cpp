@@ -1,12 +1,12 @@
 // The average, percent and grade fields written at the cursor.
-#include "grading/average_fields.hpp"
+#include "examine/average_fields.hpp"
 
 #include <gtest/gtest.h>
 
 #include "shell/app.hpp"
 #include "support/harness.hpp"
 
-namespace scoreloom::grading {
+namespace scoreloom::examine {
 namespace {
 
 TEST(DisplayFields, WriteAtTheCursorAndEndTheLine) {
@@ -39,4 +39,4 @@ TEST(DisplayFields, WriteAtTheCursorAndEndTheLine) {
 }
 
 }  // namespace
-}  // namespace scoreloom::grading
+}  // namespace scoreloom::examine
