@@ -16,7 +16,8 @@ bool GatewayLines::next(const std::function<void(std::string_view)>& parse) {
 void read_class_file(shell::App& app, Place place) {
     GatewayLines lines(app, place);
     read_class(lines, app.record, [&] {
-        if (app.examine_selection != 1 && app.examine_selection != 4) {
+        if (app.examine_selection != shell::ExamineSelection::kSummaryAverages &&
+            app.examine_selection != shell::ExamineSelection::kSubjects) {
             shell::clear_screen(app);
             shell::write_at(app, 12, 24, "NO RECORDS SHOWN FOR THIS CLASS");
         }

@@ -12,7 +12,7 @@ namespace scoreloom::examine {
 shell::Dest examine_menu(shell::App& app);
 shell::Dest summary_averages(shell::App& app);
 
-// Leaving an examine screen for the main menu: the examine selection goes back to 0.
+// Leaving an examine screen for the main menu: the examine selection goes back to none.
 shell::Dest leave_to_main_menu(shell::App& app);
 
 // The S UBMENU / M ENU choice of a bar that has read its key: other keys beep and one more key
