@@ -13,6 +13,7 @@
 #include "cli/import.hpp"
 #include "platform/disk.hpp"
 #include "platform/drives.hpp"
+#include "platform/exit_status.hpp"
 #include "platform/folder_lock.hpp"
 #include "platform/ncurses_terminal.hpp"
 #include "platform/printer.hpp"
@@ -25,11 +26,7 @@
 
 namespace {
 
-constexpr int kExitQuit = 0;
-constexpr int kExitFatal = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitInternal = 70;
-constexpr int kExitBreak = 130;
+using enum scoreloom::platform::ExitStatus;
 
 const std::string kVersionLine = std::string("scoreloom ") + SCORELOOM_VERSION;
 
@@ -100,14 +97,14 @@ int run() {
     if (lock.taken()) {
         std::fprintf(stderr, "scoreloom: %s\n",
                      scoreloom::platform::folder_taken_message(".").c_str());
-        return kExitFatal;
+        return kExitFailed;
     }
     const scoreloom::platform::Settings settings = scoreloom::platform::read_settings();
     scoreloom::platform::TerminalStart start =
         scoreloom::platform::start_ncurses_terminal(settings);
     if (!start.terminal) {
         std::fprintf(stderr, "%s\n", start.error.c_str());
-        return kExitFatal;
+        return kExitFailed;
     }
     std::unique_ptr<scoreloom::platform::Disk> disk = scoreloom::platform::make_posix_disk(".");
     // Drives A, B and C: the folders their settings name.
@@ -129,14 +126,14 @@ int run() {
     start.terminal.reset();  // gives the terminal back before anything is printed
     switch (outcome.kind) {
         case Outcome::Kind::kQuit:
-            return kExitQuit;
+            return kExitDone;
         case Outcome::Kind::kBreak:
             return kExitBreak;
         case Outcome::Kind::kFatal:
             std::fprintf(stderr, "%s\n", outcome.report.c_str());
-            return kExitFatal;
+            return kExitFailed;
     }
-    return kExitFatal;
+    return kExitFailed;
 }
 
 // Prints the text of --help or --version; a text that does not reach the standard output (a
@@ -144,9 +141,9 @@ int run() {
 int print_text(const std::string& text) {
     if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
         std::fputs("scoreloom: the text could not be written to the standard output\n", stderr);
-        return kExitFatal;
+        return kExitFailed;
     }
-    return kExitQuit;
+    return kExitDone;
 }
 
 }  // namespace

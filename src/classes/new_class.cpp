@@ -29,24 +29,15 @@ Dest abandon(App& app, Dest to) {
 bool read_subject(App& app, Dest& leave) {
     for (;;) {
         write_at(app, 12, 10, "NAME OF SUBJECT: ");
-        use(app, Role::kHighlight);
-        app.console.write_repeated(' ', 40);
-        app.console.locate(12, 27);
         app.record.subject =
-            enter_field(app, {FieldKind::kAlpha, 40, 0, 0, 0, RangeReaction::kNone});
-        use(app, Role::kNormal);
+            highlighted_field(app, 12, 27, {FieldKind::kAlpha, 40, 0, 0, 0, RangeReaction::kNone});
         arm(app, Handler::kLoadAndSave);
         if (!app.record.subject.empty()) return true;
-        beep(app);
-        write_at(app, 15, 30, "NOT A VALID ENTRY");
-        option_bar(app, Bar::kRetry);
-        const char key = upper(selection_prompt(app));
+        const char key = invalid_entry_retry(app, 15, Role::kNormal, 15);
         if (key != 'R') {
             leave = key == 'S' ? Dest::kClassSelection : Dest::kMainMenu;
             return false;
         }
-        for (int row = 15; row <= 25; ++row)
-            blank_row(app, row);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "shell/examine_keys.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
+#include "shell/revise_or_delete.hpp"
 
 namespace scoreloom::classes {
 
@@ -50,9 +51,10 @@ Dest roster_key(App& app, bool next_offered) {
         enter_field(app, {FieldKind::kNumer, digits, 1, 1, count, RangeReaction::kSilent});
     app.chosen_student = static_cast<int>(record::typed_number(typed));
     app.last_key.clear();
-    app.examine_selection = 0;
+    app.examine_selection = ExamineSelection::kNone;
     if (key == 'C') return Dest::kStudentRevision;
-    return app.pending_report == 2 ? Dest::kStudentGradeReport : Dest::kGradeSheet;
+    return app.pending_report == PendingReport::kStudentGrades ? Dest::kStudentGradeReport
+                                                               : Dest::kGradeSheet;
 }
 
 }  // namespace
@@ -93,20 +95,14 @@ Dest rename_student(App& app, int k) {
     for (;;) {
         hide_cursor(app);
         write_at(app, 16, 14, "ENTER NEW NAME OF STUDENT: ");
-        use(app, Role::kHighlight);
-        app.console.write_repeated(' ', 25);
-        app.console.locate(16, 41);
-        r.roster[k - 1] = enter_field(app, {FieldKind::kAlpha, 25, 0, 0, 0, RangeReaction::kNone});
-        use(app, Role::kNormal);
+        r.roster[k - 1] =
+            highlighted_field(app, 16, 41, {FieldKind::kAlpha, 25, 0, 0, 0, RangeReaction::kNone});
         if (!r.name(k).empty()) {
             hide_cursor(app);
             save_class(app);
             return revision_accepted(app, "ROSTER", Dest::kRoster);
         }
-        beep(app);
-        write_at(app, 19, 30, "NOT A VALID ENTRY");
-        option_bar(app, Bar::kRetry);
-        const char key = upper(selection_prompt(app));
+        const char key = invalid_entry_retry(app, 19, Role::kNormal, 18);
         if (key != 'R') {
             r.roster[k - 1] = kept;
             if (key == 'S') {
@@ -116,20 +112,12 @@ Dest rename_student(App& app, int k) {
             return Dest::kMainMenu;
         }
         app.last_key.clear();
-        for (int row = 18; row <= 25; ++row)
-            blank_row(app, row);
     }
 }
 
 Dest delete_student(App& app, int k) {
-    show_cursor(app);
-    write_at(app, 15, 14, "DELETE STUDENT (Y/N)? ");
-    if (upper(read_yes_no(app)) == 'N') return Dest::kExamineMenu;
-    clear_screen(app);
-    beep(app);
-    write_at(app, 13, 16, "DELETING STUDENT WILL ERASE ALL OF THE STUDENT'S RECORDS");
-    if (upper(abort_or_proceed(app, 17, 15)) != 'P') {
-        app.last_key.clear();
+    if (!deletion_confirmed(app, "STUDENT", 14,
+                            "DELETING STUDENT WILL ERASE ALL OF THE STUDENT'S RECORDS")) {
         return Dest::kExamineMenu;
     }
     hide_cursor(app);
@@ -142,15 +130,9 @@ Dest delete_student(App& app, int k) {
 
 Dest student_revision(App& app) {
     const int k = app.chosen_student;
-    clear_screen(app);
-    frame(app, "REIVSE OR DELETE STUDENT");
-    write_at(app, 10, 14, "CURRENT NAME OF STUDENT: ");
-    write_in(app, Role::kEmphasis, app.record.name(k));
-    show_cursor(app);
-    write_at(app, 12, 14, "CHANGE NAME OF STUDENT (Y/N)? ");
-    const char answer = read_yes_no(app);
-    write_at(app, 12, 44, std::string(1, answer));
-    return upper(answer) == 'Y' ? rename_student(app, k) : delete_student(app, k);
+    const bool rename =
+        change_name_asked(app, "REIVSE OR DELETE STUDENT", "STUDENT", app.record.name(k), 14);
+    return rename ? rename_student(app, k) : delete_student(app, k);
 }
 
 }  // namespace scoreloom::classes

@@ -36,7 +36,7 @@ std::optional<int> run_subcommand(int argc, char** argv) {
         return run(args, ".", std::cout, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "scoreloom: internal error: " << e.what() << '\n';
-        return 70;
+        return kExitInternal;
     }
 }
 

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "platform/disk.hpp"
+#include "platform/exit_status.hpp"
 
 namespace scoreloom::cli {
 
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
+using enum platform::ExitStatus;
 
 // Runs the subcommand named by args[0] on the class files of the folder, with its output and
 // its errors on the streams; returns its exit status, or nothing when args[0] names no

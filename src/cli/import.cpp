@@ -43,10 +43,6 @@ const char* const kImportHelp =
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kRefused = 1;
-constexpr int kUsage = 2;
-
 constexpr const char* kUsageLine =
     "Usage: scoreloom import [--csv COLUMNS] [--dry-run] SUBJECT FILE";
 
@@ -615,7 +611,7 @@ int refused(std::ostream& err, const std::string& file, const Refusal& r) {
             << ": ";
     }
     err << r.problem << "\n";
-    return kRefused;
+    return kExitFailed;
 }
 
 }  // namespace
@@ -630,7 +626,7 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
                    platform::Disk& disk, std::istream& in, std::ostream& out, std::ostream& err) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         out << kUsageLine << "\n" << kImportHelp;
-        return kDone;
+        return kExitDone;
     }
     Options o;
     std::vector<std::string> asked;
@@ -639,14 +635,14 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
         if (o.columns) asked = asked_columns(*o.columns);
     } catch (const UsageError& e) {
         err << "scoreloom: import: " << e.problem << "\n" << kUsageLine << "\n";
-        return kUsage;
+        return kExitUsage;
     }
 
     // While the program (or another import) works in the folder, nothing here may change it.
     const platform::FolderLock lock(folder);
     if (lock.taken()) {
         err << "scoreloom: import: " << platform::folder_taken_message(folder) << "\n";
-        return kRefused;
+        return kExitFailed;
     }
 
     try {
@@ -672,7 +668,7 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
             for (std::size_t j = 0; j < names.size(); ++j) {
                 out << (j < 9 ? " " : "") << j + 1 << ". " << as_shown(names[j]) << "\n";
             }
-            return kDone;
+            return kExitDone;
         }
 
         // The same scan for real: it renumbers the class files as the next start-up would.
@@ -683,12 +679,12 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
         write_class(disk, slot, subject, names);
         out << "Wrote " << record::class_file_name(slot) << ": " << as_shown(subject) << ", "
             << students(names.size()) << std::endl;
-        return kDone;
+        return kExitDone;
     } catch (const Refusal& r) {
         return refused(err, o.file, r);
     } catch (const std::exception& e) {
         err << "scoreloom: import: internal error: " << e.what() << "\n";
-        return kRefused;
+        return kExitFailed;
     }
 }
 

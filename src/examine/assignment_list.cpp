@@ -11,6 +11,7 @@
 #include "shell/examine_keys.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
+#include "shell/revise_or_delete.hpp"
 
 namespace scoreloom::examine {
 
@@ -51,26 +52,6 @@ void list_row(App& app, int row, int i, int date_col) {
     write_at(app, row, 70, "[" + number_text(a.weight) + "]");
 }
 
-// A yes-or-no question with the cursor shown; the answer is written right after it.
-bool asked_yes(App& app, int row, int col, std::string_view question) {
-    show_cursor(app);
-    write_at(app, row, col, question);
-    const char answer = read_yes_no(app);
-    write_at(app, row, col + static_cast<int>(question.size()), std::string(1, answer));
-    return upper(answer) == 'Y';
-}
-
-// A field marked by blanks in the highlight colours and typed in them.
-std::string highlighted_field(App& app, int row, int col, const FieldSettings& settings) {
-    app.console.locate(row, col);
-    use(app, Role::kHighlight);
-    app.console.write_repeated(' ', settings.max_length);
-    app.console.locate(row, col);
-    std::string typed = enter_field(app, settings);
-    use(app, Role::kNormal);
-    return typed;
-}
-
 Dest save_and_confirm(App& app) {
     save_class(app);
     return revision_accepted(app, "ASSIGNMENTS", Dest::kAssignmentList);
@@ -106,18 +87,12 @@ bool new_description(App& app, record::Assignment& assignment, Dest& leave) {
         assignment.description = highlighted_field(
             app, 14, 38, {FieldKind::kAlpha, static_cast<int>(record::kDescriptionLength)});
         if (!assignment.description.empty()) return true;
-        beep(app);
-        app.console.locate(17, 30);
-        write_in(app, Role::kEmphasis, "NOT A VALID ENTRY");
-        option_bar(app, Bar::kRetry);
-        const char key = upper(selection_prompt(app));
+        const char key = invalid_entry_retry(app, 17, Role::kEmphasis, 14);
         if (key != 'R') {
             assignment.description = kept;
             leave = key == 'S' ? Dest::kExamineMenu : leave_to_main_menu(app);
             return false;
         }
-        for (int row = 14; row <= 25; ++row)
-            blank_row(app, row);
     }
 }
 

@@ -1,6 +1,9 @@
 // The examine menu and the summary averages of the loaded class, eighteen students a screen.
 #include "examine/examine_menu.hpp"
 
+#include <iterator>
+#include <string_view>
+
 #include "examine/average_fields.hpp"
 #include "shell/app.hpp"
 #include "shell/examine_keys.hpp"
@@ -12,32 +15,33 @@ namespace scoreloom::examine {
 using namespace shell;
 
 Dest examine_menu(App& app) {
-    app.examine_selection = 0;
-    app.pending_report = 0;
+    app.examine_selection = ExamineSelection::kNone;
+    app.pending_report = PendingReport::kNone;
     clear_screen(app);
     frame(app, "EXAMINE DATA");
     arm(app, Handler::kGeneral);
     hide_cursor(app);
-    write_at(app, 8, 31, "1.  SUMMARY AVERAGES");
-    write_at(app, 10, 31, "2.  GRADES");
-    write_at(app, 12, 31, "3.  ASSIGNMENTS");
-    write_at(app, 14, 31, "4.  LIST OF SUBJECTS");
-    write_at(app, 16, 31, "5.  RETURN TO MENU");
-    menu_number_prompt(app);
-    static constexpr Dest kLeadsTo[] = {Dest::kSummaryAverages, Dest::kRoster,
-                                        Dest::kAssignmentList, Dest::kSubjectList};
-    for (;;) {
-        const int selection = digit_value(read_key(app));
-        if (selection >= 1 && selection <= 4) {
-            app.examine_selection = selection;
-            return kLeadsTo[selection - 1];
-        }
-        if (selection == 5) return leave_to_main_menu(app);
-        beep(app);
-        app.console.locate(25, 60);
-        app.console.write_repeated(' ', 19);
-        app.console.locate(25, 60);
-    }
+    static constexpr std::string_view kItems[] = {
+        "1.  SUMMARY AVERAGES", "2.  GRADES",         "3.  ASSIGNMENTS",
+        "4.  LIST OF SUBJECTS", "5.  RETURN TO MENU",
+    };
+    static constexpr NumberedMenu kMenu{8, 2, 31, kItems, MenuRefusal::kAnswerCleared};
+    struct Item {
+        ExamineSelection selection;
+        Dest leads_to;
+    };
+    static constexpr Item kLeadsTo[] = {
+        {ExamineSelection::kSummaryAverages, Dest::kSummaryAverages},
+        {ExamineSelection::kGrades, Dest::kRoster},
+        {ExamineSelection::kAssignments, Dest::kAssignmentList},
+        {ExamineSelection::kSubjects, Dest::kSubjectList},
+        {ExamineSelection::kNone, Dest::kMainMenu},
+    };
+    static_assert(std::size(kLeadsTo) == std::size(kItems));
+    const Item& item = kLeadsTo[numbered_menu(app, kMenu) - 1];
+    if (item.leads_to == Dest::kMainMenu) return leave_to_main_menu(app);
+    app.examine_selection = item.selection;
+    return item.leads_to;
 }
 
 namespace {

@@ -114,7 +114,7 @@ Dest no_assignments(App& app) {
 Dest grade_sheet(App& app) {
     const record::ClassRecord& r = app.record;
     const int student = app.chosen_student;
-    app.pending_report = 0;
+    app.pending_report = PendingReport::kNone;
     clear_screen(app);
     hide_cursor(app);
     // Only the roster opens the sheet, with a student of the class.

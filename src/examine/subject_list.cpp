@@ -9,6 +9,7 @@
 #include "shell/examine_keys.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
+#include "shell/revise_or_delete.hpp"
 
 namespace scoreloom::examine {
 
@@ -45,36 +46,23 @@ Dest rename_subject(App& app, int k) {
     const std::string old_name = app.directory.entry(k);
     for (;;) {
         write_at(app, 16, 11, "ENTER NEW NAME OF SUBJECT: ");
-        use(app, Role::kHighlight);
-        app.console.write_repeated(' ', 40);
-        app.console.locate(16, 38);
         app.directory.rename(
-            k, enter_field(app, {FieldKind::kAlpha, 40, 0, 0, 0, RangeReaction::kNone}));
-        use(app, Role::kNormal);
+            k,
+            highlighted_field(app, 16, 38, {FieldKind::kAlpha, 40, 0, 0, 0, RangeReaction::kNone}));
         if (!app.directory.entry(k).empty()) break;
-        beep(app);
-        write_at(app, 19, 30, "NOT A VALID ENTRY");
-        option_bar(app, Bar::kRetry);
-        const char key = upper(selection_prompt(app));
+        const char key = invalid_entry_retry(app, 19, Role::kNormal, 18);
         if (key != 'R') {
             app.directory.rename(k, old_name);
             return key == 'S' ? Dest::kExamineMenu : leave_to_main_menu(app);
         }
-        for (int row = 18; row <= 25; ++row)
-            blank_row(app, row);
     }
     rename_class_file(app, k, old_name);
     return revision_accepted(app, "SUBJECTS", Dest::kSubjectList);
 }
 
 Dest delete_subject(App& app, int k) {
-    write_at(app, 15, 11, "DELETE SUBJECT (Y/N)? ");
-    if (upper(read_yes_no(app)) == 'N') return Dest::kExamineMenu;
-    clear_screen(app);
-    beep(app);
-    write_at(app, 13, 16, "DELETING CLASS WILL ERASE ALL RECORDS FOR THE CLASS");
-    if (upper(abort_or_proceed(app, 17, 15)) != 'P') {
-        app.last_key.clear();
+    if (!deletion_confirmed(app, "SUBJECT", 11,
+                            "DELETING CLASS WILL ERASE ALL RECORDS FOR THE CLASS")) {
         return Dest::kExamineMenu;
     }
     hide_cursor(app);
@@ -84,21 +72,15 @@ Dest delete_subject(App& app, int k) {
 }
 
 Dest revise_or_delete(App& app, int k) {
-    clear_screen(app);
-    frame(app, "REVISE OR DELETE SUBJECT");
-    write_at(app, 10, 11, "CURRENT NAME OF SUBJECT: ");
-    write_in(app, Role::kEmphasis, app.directory.entry(k));
-    show_cursor(app);
-    write_at(app, 12, 11, "CHANGE NAME OF SUBJECT (Y/N)? ");
-    const char answer = read_yes_no(app);
-    write_at(app, 12, 41, std::string(1, answer));
-    return upper(answer) == 'Y' ? rename_subject(app, k) : delete_subject(app, k);
+    const bool rename =
+        change_name_asked(app, "REVISE OR DELETE SUBJECT", "SUBJECT", app.directory.entry(k), 11);
+    return rename ? rename_subject(app, k) : delete_subject(app, k);
 }
 
 }  // namespace
 
 Dest subject_list(App& app) {
-    if (app.directory.count == 0) app.examine_selection = 0;
+    if (app.directory.count == 0) app.examine_selection = ExamineSelection::kNone;
     if (no_classes_on_file(app)) return Dest::kMainMenu;
     clear_screen(app);
     hide_cursor(app);

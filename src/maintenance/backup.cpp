@@ -105,7 +105,8 @@ Dest backup(App& app) {
     on_drive.remove(Place::kBackup, kTestFile);
 
     app.backup_drive.clear();
-    if (app.maintenance_task == 2) return Dest::kMarkingPeriodSetup;
+    if (app.maintenance_task == MaintenanceTask::kNextMarkingPeriod)
+        return Dest::kMarkingPeriodSetup;
 
     arm(app, Handler::kNone);
     clear_screen(app);

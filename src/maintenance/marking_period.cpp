@@ -19,9 +19,9 @@ using namespace shell;
 namespace {
 
 // Lines through the gateway that remember whether every line asked for was read.
-class CountedLines final : public record::LineSource {
+class CompleteCheckedLines final : public record::LineSource {
   public:
-    explicit CountedLines(App& app) : lines_(app, Place::kMarkingPeriod) {}
+    explicit CompleteCheckedLines(App& app) : lines_(app, Place::kMarkingPeriod) {}
     bool next(const std::function<void(std::string_view)>& parse) override {
         const bool read = lines_.next(parse);
         complete_ = complete_ && read;
@@ -53,7 +53,7 @@ std::string new_period_content(const record::ClassRecord& roster) {
 bool read_for_new_period(App& app, int slot, std::string& content) {
     record::ClassRecord roster;
     if (!app.files.open_read(Place::kMarkingPeriod, record::class_file_name(slot))) return false;
-    CountedLines lines(app);
+    CompleteCheckedLines lines(app);
     record::read_roster(lines, roster);
     app.files.close(Place::kMarkingPeriod);
     content = new_period_content(roster);
@@ -129,7 +129,7 @@ Dest marking_period_setup(App& app) {
     app.console.locate(12, 20);
     write_in(app, Role::kEmphasis, "CLASSES ARE NOW READY FOR NEW MARKING PERIOD");
     menu_pause(app);
-    app.maintenance_task = 0;
+    app.maintenance_task = MaintenanceTask::kNone;
     return Dest::kMainMenu;
 }
 
@@ -147,7 +147,7 @@ Dest erase_all_classes(App& app) {
     app.console.locate(12, 28);
     write_in(app, Role::kEmphasis, "ALL CLASSES HAVE BEEN ERASED");
     menu_pause(app);
-    app.maintenance_task = 0;
+    app.maintenance_task = MaintenanceTask::kNone;
     return Dest::kMainMenu;
 }
 

@@ -13,7 +13,8 @@ GatewayClassFiles::GatewayClassFiles(App& app, Place open, Place read)
       lines_(app, read),
       files_{disk_, lines_,
              [&app] {
-                 if (app.examine_selection != 1 && app.examine_selection != 4) {
+                 if (app.examine_selection != ExamineSelection::kSummaryAverages &&
+                     app.examine_selection != ExamineSelection::kSubjects) {
                      clear_screen(app);
                      write_at(app, 12, 24, "NO RECORDS SHOWN FOR THIS CLASS");
                  }

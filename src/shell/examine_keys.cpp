@@ -7,7 +7,7 @@
 namespace scoreloom::shell {
 
 Dest leave_to_main_menu(App& app) {
-    app.examine_selection = 0;
+    app.examine_selection = ExamineSelection::kNone;
     return Dest::kMainMenu;
 }
 

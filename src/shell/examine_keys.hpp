@@ -11,7 +11,7 @@ namespace scoreloom::shell {
 
 struct App;
 
-// Leaving an examine screen for the main menu: the examine selection goes back to 0.
+// Leaving an examine screen for the main menu: the examine selection goes back to none.
 Dest leave_to_main_menu(App& app);
 
 // The S UBMENU / M ENU choice of a bar that has read its key: other keys beep and one more key

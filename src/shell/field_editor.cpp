@@ -1,4 +1,5 @@
-// Typing a field: echo, deletion, the length and range checks and the range message.
+// Typing a field: echo, deletion, the length and range checks and the range message; the field
+// marked in the highlight colours.
 #include "shell/field_editor.hpp"
 
 #include "platform/keys.hpp"
@@ -108,6 +109,16 @@ std::string enter_field(App& app, const FieldSettings& f) {
         con.locate(row, col + length);
         con.write(std::string(1, static_cast<char>(key.code)));
     }
+}
+
+std::string highlighted_field(App& app, int row, int col, const FieldSettings& settings) {
+    app.console.locate(row, col);
+    use(app, Role::kHighlight);
+    app.console.write_repeated(' ', settings.max_length);
+    app.console.locate(row, col);
+    std::string typed = enter_field(app, settings);
+    use(app, Role::kNormal);
+    return typed;
 }
 
 NumberCheck number_check(App& app, std::string_view text, int max_length, long lower, long upper) {

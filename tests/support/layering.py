@@ -65,9 +65,12 @@ def main():
     prefix = source_dir + os.sep
     broken, checked = [], 0
     for obj, deps in objects(build_dir):
-        if not deps or not deps[0].startswith(prefix):
+        # The source compiled: the first C++ file the compiler read (clang names the
+        # sanitizers' ignore list before it).
+        compiled = next((d for d in deps if d.endswith(".cpp")), None)
+        if compiled is None or not compiled.startswith(prefix):
             continue  # an object of the tests or the benchmarks
-        source = os.path.relpath(deps[0], source_dir)
+        source = os.path.relpath(compiled, source_dir)
         layer = folder_of(source)
         if layer not in BELOW:
             broken.append(f"{source}: folder '{layer}' has no place in the layers")
