@@ -55,8 +55,8 @@ class ScanThroughGateway final : public platform::Disk {
         app_.files.read(Place::kOther, [&](std::string_view l) { line = l; });
         return line;
     }
-    void create(const std::string& name, bool exclusive) override {
-        app_.files.create(Place::kOther, name, exclusive);
+    void create(const std::string& name, bool exclusive, int permissions) override {
+        app_.files.create(Place::kOther, name, exclusive, permissions);
     }
     void write(std::string_view bytes) override { app_.files.write(Place::kOther, bytes); }
     void close() override { app_.files.close(Place::kOther); }
@@ -70,6 +70,7 @@ class ScanThroughGateway final : public platform::Disk {
     std::string read_file(const std::string&) override {
         throw std::logic_error("the class file scan reads no whole file");
     }
+    int permissions(const std::string& name) override { return app_.files.permissions(name); }
 
   private:
     shell::App& app_;
