@@ -488,7 +488,7 @@ class LookingDisk final : public platform::Disk {
         gone_.insert(from);
         gone_.erase(to);
     }
-    void create(const std::string& name, bool) override { refuse(DiskOp::kCreate, name); }
+    void create(const std::string& name, bool, int) override { refuse(DiskOp::kCreate, name); }
     void write(std::string_view) override { refuse(DiskOp::kWrite, ""); }
     void remove(const std::string& name) override { refuse(DiskOp::kRemove, name); }
     void remove_class_files() override { refuse(DiskOp::kRemoveClassFiles, ""); }
@@ -496,6 +496,13 @@ class LookingDisk final : public platform::Disk {
     void remove_leftovers() override {}
     std::string read_file(const std::string& name) override {
         return disk_.read_file(actual(name, DiskOp::kReadFile));
+    }
+    int permissions(const std::string& name) override {
+        try {
+            return disk_.permissions(actual(name, DiskOp::kProbe));
+        } catch (const platform::DiskFailure&) {
+            return platform::kPermissionsOfReplaced;  // renamed away: no file there
+        }
     }
 
   private:

@@ -92,7 +92,9 @@ bool set_up_class_files(App& app) {
     bool done = true;
     for (int s = 1; s <= count && done; ++s) {
         staged->push_back(staged_name(s));
-        done = app.files.create(Place::kMarkingPeriod, staged_name(s)) &&
+        // The new file takes the permission bits of the class file it is to replace.
+        done = app.files.create(Place::kMarkingPeriod, staged_name(s), false,
+                                app.files.permissions(record::class_file_name(s))) &&
                app.files.write(Place::kMarkingPeriod, contents[static_cast<std::size_t>(s - 1)]) &&
                app.files.close(Place::kMarkingPeriod);
     }

@@ -155,9 +155,10 @@ class FilePrinter final : public Printer {
   private:
     void open_job() {
         if (fd_ >= 0) return;
-        // Non-blocking for the open only: a FIFO nobody reads is unavailable, not a hang.
+        // Non-blocking for the open only: a FIFO nobody reads is unavailable, not a hang. A new
+        // file gets 0666 less the umask, as other programs' files do.
         const int fd =
-            ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+            ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
         if (fd < 0) {
             throw PrinterFailure(errno == ENOSPC || errno == EDQUOT ? printer_code::kOutOfPaper
                                                                     : printer_code::kUnavailable);

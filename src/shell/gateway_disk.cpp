@@ -23,8 +23,8 @@ std::string GatewayDisk::read_line() {
     return line;
 }
 
-void GatewayDisk::create(const std::string& name, bool exclusive) {
-    app_.files.create(places_.rest, name, exclusive);
+void GatewayDisk::create(const std::string& name, bool exclusive, int permissions) {
+    app_.files.create(places_.rest, name, exclusive, permissions);
 }
 
 void GatewayDisk::write(std::string_view bytes) {
@@ -53,6 +53,10 @@ void GatewayDisk::remove_class_files() {
 
 void GatewayDisk::remove_leftovers() {
     app_.files.remove_leftovers();
+}
+
+int GatewayDisk::permissions(const std::string& name) {
+    return app_.files.permissions(name);
 }
 
 std::string GatewayDisk::read_file(const std::string&) {

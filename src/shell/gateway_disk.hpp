@@ -31,7 +31,7 @@ class GatewayDisk final : public platform::Disk {
     void probe(const std::string& name) override;
     void open_read(const std::string& name) override;
     std::string read_line() override;
-    void create(const std::string& name, bool exclusive) override;
+    void create(const std::string& name, bool exclusive, int permissions) override;
     void write(std::string_view bytes) override;
     void close() override;
     void discard() override;
@@ -39,6 +39,7 @@ class GatewayDisk final : public platform::Disk {
     void remove(const std::string& name) override;
     void remove_class_files() override;
     void remove_leftovers() override;
+    int permissions(const std::string& name) override;
     // No record operation reads a whole file: this throws std::logic_error.
     std::string read_file(const std::string& name) override;
 

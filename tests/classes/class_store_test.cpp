@@ -132,6 +132,59 @@ TEST(SaveClass, ALeftoverTemporaryNameNeverTruncatesTheClass) {
     }
 }
 
+// Another program that puts a file under the temporary name after the save has deleted what was
+// there, and before the save creates it, makes the save fail: the save never writes into a file
+// it did not create, so the class file and the file linked there stay as they were. R saves
+// again, and then the save goes through.
+TEST(SaveClass, ATemporaryNameTakenJustBeforeItsCreationFailsTheSave) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> put_back;
+    };
+    const std::vector<Case> cases{
+        {"a hard link to the class file",
+         [](const std::filesystem::path& d) {
+             std::filesystem::create_hard_link(d / "CLASS01.DAT", d / "~CLASS01.DAT.NEW");
+         }},
+        {"a hard link to another file",
+         [](const std::filesystem::path& d) {
+             std::filesystem::create_hard_link(d / "OTHER", d / "~CLASS01.DAT.NEW");
+         }},
+        {"a symbolic link to another file",
+         [](const std::filesystem::path& d) {
+             std::filesystem::create_symlink(d / "OTHER", d / "~CLASS01.DAT.NEW");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.put_file("CLASS01.DAT", kExample);
+        h.put_file("OTHER", "the teacher's own\r\n");
+        auto load = [&](shell::App& app) {
+            app.record = testing::example_class();
+            app.record.grade(1, 1) = 100;
+            h.calls().before(FaultyCalls::Call::kOpen, "~CLASS01.DAT.NEW",
+                             [&] { c.put_back(h.dir()); });
+        };
+        auto r = h.run(" 7", load);
+        EXPECT_EQ(r.waiting_at, "recovery");
+        EXPECT_EQ(h.beeps(), 1);
+        EXPECT_EQ(h.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");
+        EXPECT_EQ(h.file("CLASS01.DAT"), kExample);
+        EXPECT_EQ(h.file("OTHER"), "the teacher's own\r\n");
+
+        r = h.run(" 7r", load);
+        EXPECT_EQ(r.waiting_at, "save data");
+        EXPECT_EQ(h.text(18, 27, 25), "DATA IS NOW SAVED TO DISK");
+        std::string saved = kExample;
+        saved.replace(saved.find("\r\n 85 \r\n"), 8, "\r\n 100 \r\n");
+        EXPECT_EQ(h.file("CLASS01.DAT"), saved);
+        EXPECT_EQ(h.file("OTHER"), "the teacher's own\r\n");
+        EXPECT_EQ(h.file_names(),
+                  (std::vector<std::string>{"CLASS01.DAT", "OTHER", "PRINTOPT.PRF"}));
+    }
+}
+
 // A save writes the new file, flushes it, gives it the class's name and flushes the folder, in
 // that order: only then is the class on the disk to stay.
 TEST(SaveClass, FlushesTheFileBeforeItsRenameAndTheFolderAfter) {

@@ -60,8 +60,8 @@ class ForwardingDisk : public platform::Disk {
     void probe(const std::string& name) override { inner_.probe(name); }
     void open_read(const std::string& name) override { inner_.open_read(name); }
     std::string read_line() override { return inner_.read_line(); }
-    void create(const std::string& name, bool exclusive) override {
-        inner_.create(name, exclusive);
+    void create(const std::string& name, bool exclusive, int permissions) override {
+        inner_.create(name, exclusive, permissions);
     }
     void write(std::string_view bytes) override { inner_.write(bytes); }
     void close() override { inner_.close(); }
@@ -73,6 +73,7 @@ class ForwardingDisk : public platform::Disk {
     void remove_class_files() override { inner_.remove_class_files(); }
     void remove_leftovers() override { inner_.remove_leftovers(); }
     std::string read_file(const std::string& name) override { return inner_.read_file(name); }
+    int permissions(const std::string& name) override { return inner_.permissions(name); }
 
   private:
     platform::Disk& inner_;
@@ -486,8 +487,8 @@ TEST(Import, AFileThatArrivesInTheNextSlotIsLeftAsItIs) {
       public:
         Arriving(platform::Disk& inner, fs::path folder)
             : ForwardingDisk(inner), folder_(std::move(folder)) {}
-        void create(const std::string& name, bool exclusive) override {
-            ForwardingDisk::create(name, exclusive);
+        void create(const std::string& name, bool exclusive, int permissions) override {
+            ForwardingDisk::create(name, exclusive, permissions);
             std::ofstream(folder_ / name, std::ios::binary) << "ARRIVED\r\n";
         }
 
