@@ -1,6 +1,7 @@
 // The real scoreloom executable on a pseudo-terminal, and a second start and an import in its
 // folder while it runs: both refused with status 1, before anything is shown or written; an
-// import still reading its list keeps the program out of nothing.
+// import still reading its list keeps the program out of nothing; and the command line's
+// mistakes, told in one line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -283,6 +284,39 @@ TEST(OneProgramPerFolder, AnImportWaitingForItsPipeLeavesTheFolderFree) {
               "scoreloom: import: \"" + fifo.string() +
                   "\" is a named pipe that no program opened for writing within 2 seconds\n");
     EXPECT_FALSE(fs::exists(program.folder() / "CLASS01.DAT"));
+}
+
+// A wrong argument is told in one line on the standard error, shown so that it cannot act on the
+// terminal, with status 2; nothing is started and nothing written.
+TEST(CommandLine, AnUnknownArgumentIsOneLine) {
+    struct Case {
+        std::string args;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"--bogus", "--bogus"},
+        {"bogus extra", "bogus"},
+        {"--help extra", "extra"},
+        {"-h --version", "--version"},
+        {"--version 2", "2"},
+        {"\"$(printf '\\033[2J\\342\\200\\256')\"", "<U+001B>[2J<U+202E>"},
+    };
+    char pattern[] = "/tmp/scoreloom-cli-e2e-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    const fs::path root = made;
+    fs::create_directory(root / "work");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        // The arguments go through the shell: printf makes the escape and the override.
+        const Ran ran = run_in(root / "work", c.args);
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ran.err, "scoreloom: unknown argument '" + c.shown +
+                               "' (scoreloom --help lists the commands)\n");
+        EXPECT_EQ(ran.out, "");
+        EXPECT_TRUE(fs::is_empty(root / "work"));
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace
