@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "maintenance_fixtures.hpp"
+#include "platform/drives.hpp"
 #include "shell/palette.hpp"
 #include "support/harness.hpp"
 
@@ -178,7 +179,9 @@ TEST(NextMarkingPeriod, ABackupThatDoesNotCompleteChangesNoClassFile) {
         {"a write-protected disk", kNextPeriod + "m",
          [](Harness& h) { h.use_drive('A').refuse_writes(); }},
         {"a copy lost", kNextPeriod + "m",
-         [](Harness& h) { h.use_drive('A').garble_writes("CLASS03.DAT"); }},
+         [](Harness& h) {
+             h.use_drive('A').garble_writes(platform::staged_copy_name("CLASS03.DAT"));
+         }},
         {"a full disk at the space check", kNextPeriod + "m",
          [](Harness& h) { h.use_drive('A').fail(DiskOp::kWrite, 1, code::kDiskFull, "TESTFILE"); }},
     };
