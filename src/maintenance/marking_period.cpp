@@ -8,6 +8,7 @@
 #include "maintenance/file_maintenance.hpp"
 #include "record/class_file.hpp"
 #include "record/class_record.hpp"
+#include "record/class_scan.hpp"
 #include "record/next_period.hpp"
 #include "shell/app.hpp"
 #include "shell/class_files.hpp"
@@ -128,7 +129,15 @@ Dest erase_all_classes(App& app) {
     caution(app, "ERASING ALL CLASS FILES", 8);
     write_at(app, 13, 18, "THIS MODULE ERASES ALL CLASS FILES FROM YOUR DISK");
     if (!setup_confirmed(app)) return Dest::kFileMaintenance;
+    // Deleting that fails part-way leaves some classes and not others: the directory is made
+    // anew from what the folder holds before the failure is shown, so that no class is listed
+    // whose file is gone, and no backup or save goes by the old numbers. (A failure of this scan
+    // is one of the handler's own steps, and ends the program with its report.)
+    app.before_recovery = [](App& a) {
+        record::rescan_directory(a.files.disk(), a.directory, a.record);
+    };
     app.files.remove_class_files(Place::kOther);
+    app.before_recovery = nullptr;
     app.directory.empty();
     hide_cursor(app);
     app.console.locate(8, 38);
