@@ -19,6 +19,7 @@ class FileCalls {
     virtual ssize_t read(int fd, char* buffer, std::size_t size) = 0;
     virtual ssize_t write(int fd, const char* bytes, std::size_t size) = 0;
     virtual int fsync(int fd) = 0;
+    virtual int ftruncate(int fd, off_t length) = 0;
     virtual int close(int fd) = 0;
     virtual int fstat(int fd, struct stat& st) = 0;
     virtual int stat(const std::string& path, struct stat& st) = 0;
