@@ -43,14 +43,26 @@ void Printer::drop_report() noexcept {
 std::string Printer::lay_out(std::string_view text, bool end_line, int& column) {
     std::string out;
     out.reserve(text.size() + 4);
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if ((code >= 0x20 && code <= 0x7E) || c == '\r' || c == '\n') {
-            out += c;
-        } else {
-            cp437::append_glyph(out, code);
+    while (!text.empty()) {
+        // A run of plain characters (printable ASCII, CR and LF) up to the end of the printer
+        // line goes as it is.
+        const auto room = static_cast<std::size_t>(kColumns - column);
+        std::size_t plain = 0;
+        while (plain < text.size() && plain < room) {
+            const auto code = static_cast<unsigned char>(text[plain]);
+            if (!((code >= 0x20 && code <= 0x7E) || code == '\r' || code == '\n')) break;
+            ++plain;
         }
-        if (++column == kColumns) {
+        if (plain > 0) {
+            out.append(text.substr(0, plain));
+            text.remove_prefix(plain);
+            column += static_cast<int>(plain);
+        } else {
+            cp437::append_glyph(out, static_cast<unsigned char>(text.front()));
+            text.remove_prefix(1);
+            ++column;
+        }
+        if (column == kColumns) {
             out += "\r\n";
             column = 0;
         }

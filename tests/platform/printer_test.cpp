@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -63,15 +64,19 @@ std::string small_report(Printer& p) {
     return bytes;
 }
 
-// Reads everything a FIFO's writers send until the last of them closes it.
+// Reads everything that a FIFO's writer sends, from a reader opened without waiting: waits for
+// the writer to come, then reads until it has closed the FIFO.
 std::string read_to_end(int fd) {
     std::string got;
     char buffer[4096];
     for (;;) {
+        // A FIFO that no writer has opened yet shows nothing, not even its end.
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return got;
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             got.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             return got;
         }
     }
@@ -335,7 +340,6 @@ TEST(FilePrinter, ANamedPipeWhoseReaderLeavesEarlyBreaksTheJob) {
     // The next reader reads all of it: the job is taken.
     reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
     std::string got;
     std::thread reading([&] { got = read_to_end(reader); });
     EXPECT_EQ(failure_code([&] { p->end_report(); }), 0);
@@ -352,7 +356,6 @@ TEST(FilePrinter, ANamedPipeWhoseReaderLeavesEarlyBreaksTheJob) {
     reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     p->print("LINE B");
-    ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
     std::thread reading_again([&] { got = read_to_end(reader); });
     EXPECT_EQ(failure_code([&] { p->end_report(); }), 0);
     reading_again.join();
@@ -548,7 +551,8 @@ TEST(PipePrinter, ARunThatFailsOrIsGivenUpIsEndedWithItsProcessGroup) {
         int code;  // of the end of the job; -1: the job is given up, -2: the printer goes
     };
     for (const Case& c : {
-             Case{"breaks its pipe", "exec 0<&-; sleep 600 & echo $$ $! > \"$F\"; wait", 24},
+             Case{"breaks its pipe",
+                  "sleep 600 & echo $$ $! > \"$F\"; read -r line; exec 0<&-; wait", 24},
              Case{"fails", "sleep 600 & echo $$ $! > \"$F\"; cat > /dev/null; exit 3", 25},
              Case{"is given up", "sleep 600 & echo $$ $! > \"$F\"; cat > /dev/null; wait", -1},
              Case{"outlives the printer", "sleep 600 & echo $$ $! > \"$F\"; cat > /dev/null; wait",

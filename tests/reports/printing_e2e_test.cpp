@@ -1,5 +1,6 @@
-// The real scoreloom executable on a pseudo-terminal, printing a report through a command that
-// holds the report up: a signal to stop ends the program, and the command with it.
+// The real scoreloom executable on a pseudo-terminal, printing a report: the keys that pause and
+// abort it reach it while it prints, and a signal to stop ends the program, and a printer command
+// that holds the report up with it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -103,7 +104,8 @@ class ProgramOnPty {
         return true;
     }
 
-    // Reads what the program sends until the text has come.
+    // Reads what the program sends until the text has come, taking what it prints meanwhile
+    // from the printer's FIFO, when there is one.
     bool wait_for(const std::string& text) {
         for (int i = 0; i < kTries; ++i) {
             drain(kPauseMillis);
@@ -111,6 +113,13 @@ class ProgramOnPty {
         }
         return false;
     }
+
+    // From here on, what the program sends is looked at from the start of this text.
+    void forget_output() { output_.clear(); }
+
+    // A FIFO that the program prints to, read a little at every look at the terminal.
+    void read_printer_from(int fifo) { printer_ = fifo; }
+    const std::string& printed() const { return printed_; }
 
     void send(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
 
@@ -133,6 +142,11 @@ class ProgramOnPty {
   private:
     // Waits up to the pause for output; once the terminal is closed the pause is waited out.
     void drain(int millis) {
+        if (printer_ >= 0) {
+            char some[4096];
+            const ssize_t n = ::read(printer_, some, sizeof some);
+            if (n > 0) printed_.append(some, static_cast<std::size_t>(n));
+        }
         pollfd p{master_, POLLIN, 0};
         if (::poll(&p, 1, millis) <= 0) return;
         char buffer[4096];
@@ -148,7 +162,52 @@ class ProgramOnPty {
     int master_ = -1;
     pid_t pid_ = -1;
     std::string output_;
+    int printer_ = -1;
+    std::string printed_;
 };
+
+// A class of 50 students and 40 assignments: its grade report is far more than a pipe holds.
+std::string full_class_file() {
+    std::string f = "GEOMETRY\r\n 50 \r\n";
+    for (int j = 1; j <= 50; ++j)
+        f += "STUDENT " + std::to_string(j) + "\r\n";
+    f += " 40 \r\n 0 \r\nY\r\n";
+    for (int i = 1; i <= 40; ++i)
+        f += "09/08/88\r\nTASK " + std::to_string(i) + "\r\n 1 \r\n";
+    for (int n = 0; n < 50 * 40; ++n)
+        f += " 75 \r\n";
+    return f;
+}
+
+// The report prints to a FIFO that is read slowly: P typed while it prints suspends it, the key
+// after that resumes it (an A too), and the next A aborts it. The printout stops there.
+TEST(KeysWhilePrinting, PauseAndAbortReachTheReport) {
+    ProgramOnPty program;
+    const fs::path fifo = program.root() / "PRINTER";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::ofstream(program.folder() / "CLASS01.DAT", std::ios::binary) << full_class_file();
+    ASSERT_TRUE(program.start(fifo.string()));
+    ASSERT_TRUE(program.wait_for("BRINDLECOTE")) << "the title screen did not appear";
+    program.read_printer_from(reader);
+    program.send(" 121\rM61");
+    ASSERT_TRUE(program.wait_for("PRINTING"));
+    program.forget_output();
+    program.send("P");
+    ASSERT_TRUE(program.wait_for("PRINTING SUSPENDED"));
+    program.forget_output();
+    program.send("A");  // resumes, and does not abort
+    ASSERT_TRUE(program.wait_for("PRINTING"));
+    program.send("A");
+    ASSERT_TRUE(program.wait_for("REPORT CANCELLED"));
+    const std::string printed = program.printed();
+    EXPECT_LT(printed.size(), 50u * 56 * 80 / 2) << "the report was not aborted";
+    EXPECT_EQ(printed.find("STUDENT NO. 50:"), std::string::npos);
+    program.send("M9");
+    EXPECT_EQ(program.wait_exit(), std::optional<int>(0));
+    ::close(reader);
+}
 
 struct Case {
     const char* what;
