@@ -245,7 +245,6 @@ void SameLinesOneWriteEach(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-    state.counters["lines"] = static_cast<double>(lines.size());
 }
 BENCHMARK(SameLinesOneWriteEach)->ArgName("page")->Arg(0)->Arg(1);
 

@@ -25,8 +25,8 @@ namespace scoreloom::platform {
 
 void Printer::print(std::string_view text, bool end_line) {
     int column = column_;
-    const std::string bytes = lay_out(text, end_line, column);
-    send(bytes);
+    lay_out(text, end_line, column, bytes_);
+    send(bytes_);
     column_ = column;
 }
 
@@ -42,6 +42,12 @@ void Printer::drop_report() noexcept {
 
 std::string Printer::lay_out(std::string_view text, bool end_line, int& column) {
     std::string out;
+    lay_out(text, end_line, column, out);
+    return out;
+}
+
+void Printer::lay_out(std::string_view text, bool end_line, int& column, std::string& out) {
+    out.clear();
     out.reserve(text.size() + 4);
     while (!text.empty()) {
         // A run of plain characters (printable ASCII, CR and LF) up to the end of the printer
@@ -71,7 +77,6 @@ std::string Printer::lay_out(std::string_view text, bool end_line, int& column) 
         out += "\r\n";
         column = 0;
     }
-    return out;
 }
 
 namespace {

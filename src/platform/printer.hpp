@@ -57,6 +57,8 @@ class Printer {
 
     // The bytes of one print operation, laid out from a column; the column moves on.
     static std::string lay_out(std::string_view text, bool end_line, int& column);
+    // The same, put into `out` (which keeps its room from one operation to the next).
+    static void lay_out(std::string_view text, bool end_line, int& column, std::string& out);
 
     // The device side. send() opens the job with its first bytes.
     virtual void send(std::string_view bytes) = 0;
@@ -65,6 +67,7 @@ class Printer {
 
   private:
     int column_ = 0;
+    std::string bytes_;  // of the print operation being sent
     std::function<bool()> stop_check_;
 };
 

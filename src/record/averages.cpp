@@ -160,6 +160,16 @@ std::string percent_text(const StudentAverage& result) {
 
 std::string grade_text(long grade) {
     if (grade <= classes::kExcused) return std::string(kExcusedText);
+    // A grade the template holds is its digits, right-aligned in the three positions.
+    if (grade >= 0 && grade <= 999) {
+        std::string out = "   ";
+        for (std::size_t p = 3; p-- > 0;) {
+            out[p] = static_cast<char>('0' + grade % 10);
+            grade /= 10;
+            if (grade == 0) break;
+        }
+        return out;
+    }
     return with_template(static_cast<double>(grade), kGradeTemplate);
 }
 
