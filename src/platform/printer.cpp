@@ -162,7 +162,11 @@ int wait_until_read(const Printer& printer, int fd) {
 bool wait_for_end(const Printer* printer, pid_t pid, siginfo_t& how,
                   std::chrono::milliseconds time = {}) {
     const auto until = std::chrono::steady_clock::now() + time;
+#ifdef SYS_pidfd_open
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));  // -1: none here
+#else
+    const int pidfd = -1;
+#endif
     bool ended = false;
     for (;;) {
         how = siginfo_t{};
