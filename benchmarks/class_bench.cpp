@@ -10,7 +10,6 @@
 #include <memory>
 #include <random>
 
-#include "classes/class_store.hpp"
 #include "platform/console.hpp"
 #include "platform/disk.hpp"
 #include "platform/printer.hpp"
@@ -20,10 +19,11 @@
 #include "record/class_file.hpp"
 #include "record/class_record.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
 
 namespace {
 
-using scoreloom::classes::ClassRecord;
+using scoreloom::record::ClassRecord;
 
 // A class of this many students and assignments, every grade set, one excused per student.
 ClassRecord class_of(int students, int assignments) {
@@ -102,7 +102,7 @@ class FileFixture {
     std::unique_ptr<scoreloom::shell::App> app_;
 };
 
-class MemoryLines final : public scoreloom::classes::LineSource {
+class MemoryLines final : public scoreloom::record::LineSource {
   public:
     explicit MemoryLines(const std::string& text) {
         std::size_t start = 0;
@@ -127,7 +127,7 @@ void AveragesOfAFullClass(benchmark::State& state) {
     for (auto _ : state) {
         for (int j = 1; j <= 50; ++j) {
             benchmark::DoNotOptimize(
-                scoreloom::grading::average_text(scoreloom::grading::student_average(r, j)));
+                scoreloom::record::average_text(scoreloom::record::student_average(r, j)));
         }
     }
 }
@@ -136,16 +136,16 @@ BENCHMARK(AveragesOfAFullClass);
 void WriteAFullClass(benchmark::State& state) {
     const ClassRecord r = full_class();
     for (auto _ : state)
-        benchmark::DoNotOptimize(scoreloom::classes::format_class(r));
+        benchmark::DoNotOptimize(scoreloom::record::format_class(r));
 }
 BENCHMARK(WriteAFullClass);
 
 void ReadAFullClass(benchmark::State& state) {
-    const std::string text = scoreloom::classes::format_class(full_class());
+    const std::string text = scoreloom::record::format_class(full_class());
     for (auto _ : state) {
         MemoryLines lines(text);
         ClassRecord r;
-        scoreloom::classes::read_class(lines, r, [] {});
+        scoreloom::record::read_class(lines, r, [] {});
         benchmark::DoNotOptimize(r.assignment_count);
     }
 }
@@ -157,7 +157,7 @@ void Averages(benchmark::State& state) {
     for (auto _ : state) {
         for (int j = 1; j <= r.student_count; ++j) {
             benchmark::DoNotOptimize(
-                scoreloom::grading::average_text(scoreloom::grading::student_average(r, j)));
+                scoreloom::record::average_text(scoreloom::record::student_average(r, j)));
         }
     }
     state.SetComplexityN(state.range(0) * state.range(1));
@@ -171,7 +171,7 @@ void SaveClass(benchmark::State& state) {
     app.record = class_of(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     try {
         for (auto _ : state)
-            scoreloom::classes::save_class(app);
+            scoreloom::shell::save_class(app);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     } catch (...) {
@@ -187,11 +187,11 @@ void LoadClass(benchmark::State& state) {
     scoreloom::shell::App& app = files.app();
     app.record = class_of(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     try {
-        scoreloom::classes::save_class(app);
+        scoreloom::shell::save_class(app);
         for (auto _ : state) {
-            scoreloom::classes::clear_class(app.record);
+            scoreloom::record::clear_class(app.record);
             app.record.loaded_slot = 1;
-            scoreloom::classes::load_class(app);
+            scoreloom::shell::load_class(app);
             benchmark::DoNotOptimize(app.record.assignment_count);
         }
     } catch (const std::exception& e) {

@@ -40,8 +40,8 @@ using scoreloom::platform::Key;
 using scoreloom::platform::Screen;
 using scoreloom::platform::Terminal;
 
-scoreloom::classes::ClassRecord full_class() {
-    scoreloom::classes::ClassRecord r;
+scoreloom::record::ClassRecord full_class() {
+    scoreloom::record::ClassRecord r;
     r.loaded_slot = 1;
     r.subject = "ALGEBRA I";
     r.student_count = 50;

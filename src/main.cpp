@@ -13,6 +13,7 @@
 #include "cli/import.hpp"
 #include "platform/disk.hpp"
 #include "platform/drives.hpp"
+#include "platform/exit_status.hpp"
 #include "platform/folder_lock.hpp"
 #include "platform/ncurses_terminal.hpp"
 #include "platform/printer.hpp"
@@ -25,11 +26,7 @@
 
 namespace {
 
-constexpr int kExitQuit = 0;
-constexpr int kExitFatal = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitInternal = 70;
-constexpr int kExitBreak = 130;
+using enum scoreloom::platform::ExitStatus;
 
 const std::string kVersionLine = std::string("scoreloom ") + SCORELOOM_VERSION;
 
@@ -45,7 +42,7 @@ std::string about_text() {
            "       scoreloom import [--csv COLUMNS] [--dry-run] SUBJECT FILE\n"
            "\n"
            "One SCORELOOM works in a folder at a time: a second start there (or an\n"
-           "import) is refused while the first runs.\n"
+           "import) is refused while SCORELOOM or an import works there.\n"
            "\n"
            "It keeps its files in the current directory: the classes in CLASS01.DAT to\n"
            "CLASS17.DAT and the printing options in PRINTOPT.PRF.\n"
@@ -82,7 +79,8 @@ std::string about_text() {
            "  export --all DIR   every class as a CSV file in the folder DIR, named like\n"
            "                     \"01 ALGEBRA I.csv\"\n"
            "\n"
-           "A command that makes a class, refused while SCORELOOM runs in the folder:\n" +
+           "A command that makes a class, refused while SCORELOOM or another import\n"
+           "works in the folder:\n" +
            scoreloom::cli::kImportHelp;
 }
 
@@ -100,14 +98,14 @@ int run() {
     if (lock.taken()) {
         std::fprintf(stderr, "scoreloom: %s\n",
                      scoreloom::platform::folder_taken_message(".").c_str());
-        return kExitFatal;
+        return kExitFailed;
     }
     const scoreloom::platform::Settings settings = scoreloom::platform::read_settings();
     scoreloom::platform::TerminalStart start =
         scoreloom::platform::start_ncurses_terminal(settings);
     if (!start.terminal) {
         std::fprintf(stderr, "%s\n", start.error.c_str());
-        return kExitFatal;
+        return kExitFailed;
     }
     std::unique_ptr<scoreloom::platform::Disk> disk = scoreloom::platform::make_posix_disk(".");
     // Drives A, B and C: the folders their settings name.
@@ -129,14 +127,14 @@ int run() {
     start.terminal.reset();  // gives the terminal back before anything is printed
     switch (outcome.kind) {
         case Outcome::Kind::kQuit:
-            return kExitQuit;
+            return kExitDone;
         case Outcome::Kind::kBreak:
             return kExitBreak;
         case Outcome::Kind::kFatal:
             std::fprintf(stderr, "%s\n", outcome.report.c_str());
-            return kExitFatal;
+            return kExitFailed;
     }
-    return kExitFatal;
+    return kExitFailed;
 }
 
 // Prints the text of --help or --version; a text that does not reach the standard output (a
@@ -144,9 +142,9 @@ int run() {
 int print_text(const std::string& text) {
     if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
         std::fputs("scoreloom: the text could not be written to the standard output\n", stderr);
-        return kExitFatal;
+        return kExitFailed;
     }
-    return kExitQuit;
+    return kExitDone;
 }
 
 }  // namespace
@@ -156,10 +154,15 @@ int main(int argc, char** argv) {
         return *status;
     if (argc > 1) {
         const std::string_view arg = argv[1];
-        if (argc == 2 && (arg == "--help" || arg == "-h")) return print_text(about_text());
+        const bool text_asked = arg == "--help" || arg == "-h" || arg == "--version";
         if (argc == 2 && arg == "--version") return print_text(kVersionLine + "\n");
-        std::fprintf(stderr, "scoreloom: unknown argument: %s\n\n%s", argv[1],
-                     about_text().c_str());
+        if (argc == 2 && text_asked) return print_text(about_text());
+        // One line, whatever it is: the first argument that means nothing here, shown so that
+        // it cannot act on the terminal.
+        const std::string unknown = scoreloom::cli::printable(argv[text_asked ? 2 : 1]);
+        std::fprintf(stderr,
+                     "scoreloom: unknown argument '%s' (scoreloom --help lists the commands)\n",
+                     unknown.c_str());
         return kExitUsage;
     }
 

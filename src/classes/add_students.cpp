@@ -1,9 +1,9 @@
 // Adding students: names after the last student, excused from earlier assignments, saved at once.
 #include "classes/add_students.hpp"
 
-#include "classes/class_store.hpp"
 #include "classes/student_entry.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
 #include "shell/kit.hpp"
 
 namespace scoreloom::classes {
@@ -11,7 +11,7 @@ namespace scoreloom::classes {
 using namespace shell;
 
 Dest add_students(App& app) {
-    ClassRecord& r = app.record;
+    record::ClassRecord& r = app.record;
     clear_screen(app);
     if (!r.loaded()) {
         standard_message(app, Message::kNoClassLoaded);
@@ -19,7 +19,7 @@ Dest add_students(App& app) {
         return Dest::kMainMenu;
     }
     const int before = r.student_count;
-    if (before == kMaxStudents) {
+    if (before == record::kMaxStudents) {
         clear_screen(app);
         frame(app, r.subject);
         write_at(app, 14, 17, "CLASS NOW CONTAINS MAXIMUM NUMBER OF STUDENTS (50)");
@@ -44,7 +44,7 @@ Dest add_students(App& app) {
     }
     for (int j = before + 1; j <= r.student_count; ++j) {
         for (int i = 1; i <= r.assignment_count; ++i)
-            r.grade(i, j) = kExcused;
+            r.grade(i, j) = record::kExcused;
     }
     save_class(app);
     for (int row = 12; row <= 25; ++row)

@@ -1,9 +1,13 @@
 // The class selection menu, the class list with its retry bar, and "CLASS NOW LOADED INTO MEMORY".
 #include "classes/class_selection.hpp"
 
-#include "classes/class_directory.hpp"
-#include "classes/class_store.hpp"
+#include <iterator>
+#include <string_view>
+
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
+#include "shell/class_list.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
 #include "shell/recovery.hpp"
@@ -15,29 +19,22 @@ using namespace shell;
 Dest class_selection_menu(App& app) {
     clear_screen(app);
     frame(app, "CLASS SELECTION MENU");
-    write_at(app, 9, 31, "1. CREATE NEW CLASS");
-    write_at(app, 11, 31, "2. SELECT CLASS");
-    write_at(app, 13, 31, "3. RETURN TO MENU");
-    menu_number_prompt(app);
-    for (;;) {
-        switch (digit_value(read_key(app))) {
-            case 1:
-                return Dest::kNewClass;
-            case 2:
-                return Dest::kClassList;
-            case 3:
-                return Dest::kMainMenu;
-            default:
-                beep(app);
-        }
-    }
+    static constexpr std::string_view kItems[] = {
+        "1. CREATE NEW CLASS",
+        "2. SELECT CLASS",
+        "3. RETURN TO MENU",
+    };
+    static constexpr NumberedMenu kMenu{9, 2, 31, kItems, MenuRefusal::kBeep};
+    static constexpr Dest kLeadsTo[] = {Dest::kNewClass, Dest::kClassList, Dest::kMainMenu};
+    static_assert(std::size(kLeadsTo) == std::size(kItems));
+    return kLeadsTo[numbered_menu(app, kMenu) - 1];
 }
 
 namespace {
 
 // The confirmation after loading, with the roster-or-menu bar.
 Dest class_now_loaded(App& app) {
-    const ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     clear_screen(app);
     write_at(app, 10, 29, "CLASS NOW LOADED INTO MEMORY");
     write_at(app, 14, 29, "SUBJECT:  ");
@@ -66,7 +63,7 @@ int read_class_choice(App& app) {
     write_in(app, Role::kHighlight, "ENTER NUMBER OF CLASS TO RETRIEVE: ");
     const std::string typed =
         enter_field(app, {FieldKind::kNumer, 2, 0, 0, app.directory.count, RangeReaction::kSilent});
-    return static_cast<int>(field_value(typed));
+    return static_cast<int>(record::typed_number(typed));
 }
 
 }  // namespace
@@ -90,7 +87,7 @@ Dest class_list(App& app) {
             key = upper(read_key(app));
         }
         if (key != 'R') {
-            app.pending_report = 0;
+            app.pending_report = PendingReport::kNone;
             return key == 'S' ? Dest::kClassSelection : Dest::kMainMenu;
         }
         for (int row : {22, 23, 25})
@@ -98,16 +95,16 @@ Dest class_list(App& app) {
         choice = read_class_choice(app);
     }
 
-    clear_class(app.record);
+    record::clear_class(app.record);
     app.record.loaded_slot = choice;
     load_class(app);
     arm(app, Handler::kGeneral);
     switch (app.pending_report) {
-        case 1:
+        case PendingReport::kClassGrades:
             return Dest::kClassGradeReport;
-        case 3:
+        case PendingReport::kSummary:
             return Dest::kSummaryReport;
-        case 4:
+        case PendingReport::kRoster:
             return Dest::kRosterReport;
         default:
             return class_now_loaded(app);

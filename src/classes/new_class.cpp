@@ -1,12 +1,13 @@
 // Creating a class: subject, source of the names, student entry or copy, confirmation, the file.
 #include "classes/new_class.hpp"
 
-#include "classes/class_directory.hpp"
-#include "classes/class_store.hpp"
 #include "classes/student_entry.hpp"
 #include "record/class_file.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
+#include "shell/class_list.hpp"
 #include "shell/field_editor.hpp"
+#include "shell/gateway_disk.hpp"
 #include "shell/kit.hpp"
 #include "shell/recovery.hpp"
 
@@ -19,7 +20,7 @@ namespace {
 // Leaves the creation with no class loaded. The whole record is emptied, not only the subject:
 // names typed or copied must never reach a class file through a later save.
 Dest abandon(App& app, Dest to) {
-    clear_class(app.record);
+    record::clear_class(app.record);
     app.record.loaded_slot = 0;
     return to;
 }
@@ -28,24 +29,15 @@ Dest abandon(App& app, Dest to) {
 bool read_subject(App& app, Dest& leave) {
     for (;;) {
         write_at(app, 12, 10, "NAME OF SUBJECT: ");
-        use(app, Role::kHighlight);
-        app.console.write_repeated(' ', 40);
-        app.console.locate(12, 27);
         app.record.subject =
-            enter_field(app, {FieldKind::kAlpha, 40, 0, 0, 0, RangeReaction::kNone});
-        use(app, Role::kNormal);
+            highlighted_field(app, 12, 27, {FieldKind::kAlpha, 40, 0, 0, 0, RangeReaction::kNone});
         arm(app, Handler::kLoadAndSave);
         if (!app.record.subject.empty()) return true;
-        beep(app);
-        write_at(app, 15, 30, "NOT A VALID ENTRY");
-        option_bar(app, Bar::kRetry);
-        const char key = upper(selection_prompt(app));
+        const char key = invalid_entry_retry(app, 15, Role::kNormal, 15);
         if (key != 'R') {
             leave = key == 'S' ? Dest::kClassSelection : Dest::kMainMenu;
             return false;
         }
-        for (int row = 15; row <= 25; ++row)
-            blank_row(app, row);
     }
 }
 
@@ -101,13 +93,13 @@ bool copy_roster(App& app) {
     rule(app, 24);
     selection_prompt_before_number(app);
     const int count = app.directory.count;
-    const int slot = static_cast<int>(field_value(enter_field(
+    const int slot = static_cast<int>(record::typed_number(enter_field(
         app, {FieldKind::kNumer, count >= 10 ? 3 : 2, 1, 1, count, RangeReaction::kSilent})));
     app.record.loaded_slot = slot;
     // Read like a load: a failed read never leads to a save over the class the names come from.
-    if (app.files.open_read(Place::kLoadOpen, class_file_name(slot))) {
+    if (app.files.open_read(Place::kLoadOpen, record::class_file_name(slot))) {
         GatewayLines lines(app, Place::kLoadRead);
-        read_roster(lines, app.record);
+        record::read_roster(lines, app.record);
         app.files.close(Place::kOther);
     }
     if (app.record.student_count == 0) {
@@ -126,13 +118,13 @@ bool copy_roster(App& app) {
 }
 
 Dest establish(App& app) {
-    ClassRecord& r = app.record;
+    record::ClassRecord& r = app.record;
     const int slot = app.directory.count + 1;
     app.directory.add(r.subject);
     r.loaded_slot = slot;
     // A new class never replaces a file that is there, whatever it holds.
-    if (app.files.create(Place::kNewClassFile, class_file_name(slot), true) &&
-        app.files.write(Place::kNewClassFile, format_new_class(r))) {
+    if (app.files.create(Place::kNewClassFile, record::class_file_name(slot), true) &&
+        app.files.write(Place::kNewClassFile, record::format_new_class(r))) {
         app.files.close(Place::kNewClassFile);
     }
     clear_screen(app);
@@ -148,7 +140,7 @@ Dest establish(App& app) {
 }  // namespace
 
 Dest new_class(App& app) {
-    if (app.directory.count == kMaxClasses) {
+    if (app.directory.count == record::kMaxClasses) {
         clear_screen(app);
         beep(app);
         write_at(app, 11, 32, "LIMIT OF 17 CLASSES");
@@ -156,7 +148,7 @@ Dest new_class(App& app) {
         menu_pause(app);
         return Dest::kMainMenu;
     }
-    clear_class(app.record);
+    record::clear_class(app.record);
 
     clear_screen(app);
     app.console.locate(5, 35);
@@ -188,7 +180,7 @@ Dest new_class(App& app) {
 
     write_at(app, 12, 25, "CONFIRM ESTABLISHMENT OF NEW CLASS");
     hide_cursor(app);
-    if (app.record.student_count == kMaxStudents) {
+    if (app.record.student_count == record::kMaxStudents) {
         write_at(app, 14, 18, "CLASS CONTAINS MAXIMUM NUMBER OF STUDENTS (50)");
     }
     char key = proceed_or_delete(app, "ELETE NEW CLASS");

@@ -1,19 +1,18 @@
 // The roster of the loaded class in two columns, and the renaming and deleting of a student.
 #include "classes/roster.hpp"
 
-#include "classes/class_store.hpp"
-#include "examine/assignment_pages.hpp"
-#include "examine/examine_menu.hpp"
 #include "record/averages.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
+#include "shell/examine_keys.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
+#include "shell/revise_or_delete.hpp"
 
 namespace scoreloom::classes {
 
 using namespace shell;
-using examine::leave_to_main_menu;
-using examine::submenu_or_menu;
 
 namespace {
 
@@ -22,7 +21,7 @@ void roster_frame(App& app) {
 }
 
 void roster_entry(App& app, int j, int row, int col) {
-    const std::string label = grading::number_label(j);
+    const std::string label = record::number_label(j);
     app.console.locate(row, col);
     app.console.write(j < 10 ? " " + label : label);
     app.console.write(". ");
@@ -32,7 +31,7 @@ void roster_entry(App& app, int j, int row, int col) {
 // The keys of the examine bars, read at the selection prompt; N only on a first page that has a
 // second, where it returns Dest::kRoster.
 Dest roster_key(App& app, bool next_offered) {
-    const char key = examine::page_choice(app, next_offered ? "ECSMN" : "ECSM");
+    const char key = page_choice(app, next_offered ? "ECSMN" : "ECSM");
     switch (key) {
         case 'S':
             return Dest::kExamineMenu;
@@ -50,17 +49,18 @@ Dest roster_key(App& app, bool next_offered) {
     const int digits = static_cast<int>(std::to_string(count).size());
     const std::string typed =
         enter_field(app, {FieldKind::kNumer, digits, 1, 1, count, RangeReaction::kSilent});
-    app.chosen_student = static_cast<int>(field_value(typed));
+    app.chosen_student = static_cast<int>(record::typed_number(typed));
     app.last_key.clear();
-    app.examine_selection = 0;
+    app.examine_selection = ExamineSelection::kNone;
     if (key == 'C') return Dest::kStudentRevision;
-    return app.pending_report == 2 ? Dest::kStudentGradeReport : Dest::kGradeSheet;
+    return app.pending_report == PendingReport::kStudentGrades ? Dest::kStudentGradeReport
+                                                               : Dest::kGradeSheet;
 }
 
 }  // namespace
 
 Dest roster(App& app) {
-    const ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     clear_screen(app);
     if (r.loaded()) roster_frame(app);
     if (!r.loaded() || r.student_count == 0) {
@@ -90,25 +90,19 @@ Dest roster(App& app) {
 namespace {
 
 Dest rename_student(App& app, int k) {
-    ClassRecord& r = app.record;
+    record::ClassRecord& r = app.record;
     const std::string kept = r.name(k);
     for (;;) {
         hide_cursor(app);
         write_at(app, 16, 14, "ENTER NEW NAME OF STUDENT: ");
-        use(app, Role::kHighlight);
-        app.console.write_repeated(' ', 25);
-        app.console.locate(16, 41);
-        r.roster[k - 1] = enter_field(app, {FieldKind::kAlpha, 25, 0, 0, 0, RangeReaction::kNone});
-        use(app, Role::kNormal);
+        r.roster[k - 1] =
+            highlighted_field(app, 16, 41, {FieldKind::kAlpha, 25, 0, 0, 0, RangeReaction::kNone});
         if (!r.name(k).empty()) {
             hide_cursor(app);
             save_class(app);
-            return examine::revision_accepted(app, "ROSTER", Dest::kRoster);
+            return revision_accepted(app, "ROSTER", Dest::kRoster);
         }
-        beep(app);
-        write_at(app, 19, 30, "NOT A VALID ENTRY");
-        option_bar(app, Bar::kRetry);
-        const char key = upper(selection_prompt(app));
+        const char key = invalid_entry_retry(app, 19, Role::kNormal, 18);
         if (key != 'R') {
             r.roster[k - 1] = kept;
             if (key == 'S') {
@@ -118,50 +112,27 @@ Dest rename_student(App& app, int k) {
             return Dest::kMainMenu;
         }
         app.last_key.clear();
-        for (int row = 18; row <= 25; ++row)
-            blank_row(app, row);
     }
 }
 
 Dest delete_student(App& app, int k) {
-    ClassRecord& r = app.record;
-    show_cursor(app);
-    write_at(app, 15, 14, "DELETE STUDENT (Y/N)? ");
-    if (upper(read_yes_no(app)) == 'N') return Dest::kExamineMenu;
-    clear_screen(app);
-    beep(app);
-    write_at(app, 13, 16, "DELETING STUDENT WILL ERASE ALL OF THE STUDENT'S RECORDS");
-    if (upper(abort_or_proceed(app, 17, 15)) != 'P') {
-        app.last_key.clear();
+    if (!deletion_confirmed(app, "STUDENT", 14,
+                            "DELETING STUDENT WILL ERASE ALL OF THE STUDENT'S RECORDS")) {
         return Dest::kExamineMenu;
     }
     hide_cursor(app);
-    for (int j = k; j < r.student_count; ++j) {
-        r.roster[j - 1] = r.roster[j];
-        for (int i = 1; i <= r.assignment_count; ++i)
-            r.grade(i, j) = r.grade(i, j + 1);
-    }
-    // The freed last position is left as a fresh load leaves it: a student added next starts
-    // with no grades of the one who left.
-    clear_student_position(r, r.student_count);
-    --r.student_count;
+    record::delete_student(app.record, k);
     save_class(app);
-    return examine::revision_accepted(app, "ROSTER", Dest::kRoster);
+    return revision_accepted(app, "ROSTER", Dest::kRoster);
 }
 
 }  // namespace
 
 Dest student_revision(App& app) {
     const int k = app.chosen_student;
-    clear_screen(app);
-    frame(app, "REIVSE OR DELETE STUDENT");
-    write_at(app, 10, 14, "CURRENT NAME OF STUDENT: ");
-    write_in(app, Role::kEmphasis, app.record.name(k));
-    show_cursor(app);
-    write_at(app, 12, 14, "CHANGE NAME OF STUDENT (Y/N)? ");
-    const char answer = read_yes_no(app);
-    write_at(app, 12, 44, std::string(1, answer));
-    return upper(answer) == 'Y' ? rename_student(app, k) : delete_student(app, k);
+    const bool rename =
+        change_name_asked(app, "REIVSE OR DELETE STUDENT", "STUDENT", app.record.name(k), 14);
+    return rename ? rename_student(app, k) : delete_student(app, k);
 }
 
 }  // namespace scoreloom::classes

@@ -1,8 +1,8 @@
 // SAVE DATA TO DISK: the counts of the loaded class, the save and its confirmation.
 #include "classes/save_data.hpp"
 
-#include "classes/class_store.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
 #include "shell/kit.hpp"
 #include "shell/recovery.hpp"
 

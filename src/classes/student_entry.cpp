@@ -23,7 +23,7 @@ void entry_heading(App& app) {
 }  // namespace
 
 void student_entry(App& app, EntryMode mode, int first) {
-    ClassRecord& r = app.record;
+    record::ClassRecord& r = app.record;
     entry_heading(app);
     int row = 7;
     for (int k = first;; ++k) {
@@ -36,8 +36,8 @@ void student_entry(App& app, EntryMode mode, int first) {
             r.student_count = k - 1;
             break;
         }
-        if (k == kMaxStudents) {
-            r.student_count = kMaxStudents;
+        if (k == record::kMaxStudents) {
+            r.student_count = record::kMaxStudents;
             break;
         }
         if (++row == 23) {
@@ -47,7 +47,7 @@ void student_entry(App& app, EntryMode mode, int first) {
     }
     clear_screen(app);
     frame(app, r.subject);
-    if (mode == EntryMode::kAdding && r.student_count == kMaxStudents) {
+    if (mode == EntryMode::kAdding && r.student_count == record::kMaxStudents) {
         write_at(app, 14, 17, "CLASS NOW CONTAINS MAXIMUM NUMBER OF STUDENTS (50)");
     }
 }

@@ -1,13 +1,13 @@
-// Dispatching the subcommands, the read-only scan of the class files, and the shown characters.
+// Dispatching the subcommands, the read-only scan of the class files, and the words of a failure.
 #include "cli/cli.hpp"
 
+#include <exception>
 #include <iostream>
 #include <memory>
 
 #include "cli/export.hpp"
 #include "cli/import.hpp"
 #include "cli/list.hpp"
-#include "platform/cp437.hpp"
 #include "record/class_file.hpp"
 #include "record/class_numbering.hpp"
 #include "record/class_reader.hpp"
@@ -36,21 +36,21 @@ std::optional<int> run_subcommand(int argc, char** argv) {
         return run(args, ".", std::cout, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "scoreloom: internal error: " << e.what() << '\n';
-        return 70;
+        return kExitInternal;
     }
 }
 
 std::vector<ClassOnFile> classes_on_file(platform::Disk& folder) {
     std::vector<ClassOnFile> found;
-    classes::ClassNumbering numbering;
-    for (int k = 1; k <= classes::kLastScannedFile; ++k) {
-        const std::string name = classes::class_file_name(k);
+    record::ClassNumbering numbering;
+    for (int k = 1; k <= record::kLastScannedFile; ++k) {
+        const std::string name = record::class_file_name(k);
         std::string failure;
         try {
             folder.probe(name);
         } catch (const platform::DiskFailure& f) {
             if (f.code == platform::code::kFileNotFound) continue;
-            failure = classes::failure_in_words(f, name, 0);
+            failure = record::failure_in_words(f, name, 0);
         }
         const int slot = numbering.take();
         if (slot == 0) continue;
@@ -59,22 +59,16 @@ std::vector<ClassOnFile> classes_on_file(platform::Disk& folder) {
     return found;
 }
 
-std::string as_shown(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (const char byte : bytes) {
-        const auto code = static_cast<unsigned char>(byte);
-        if (code >= 32 && code <= 126) {
-            out += byte;
-        } else {
-            platform::cp437::append_glyph(out, code);
-        }
-    }
-    return out;
-}
-
 void complain(std::ostream& err, std::string_view command, std::string_view text) {
     err << "scoreloom: " << command << ": " << text << '\n';
+}
+
+bool write_out(std::ostream& out, std::string_view text, std::ostream& err,
+               std::string_view command, std::string_view what) {
+    out << text << std::flush;
+    if (out) return true;
+    complain(err, command, std::string(what) + " could not be written to the standard output");
+    return false;
 }
 
 }  // namespace scoreloom::cli

@@ -1,5 +1,6 @@
 // The subcommands of the command line, which read the class files of a folder without the
-// terminal, and what they share: the classes as the class selection numbers them.
+// terminal, and what they share: the classes as the class selection numbers them, and how they
+// tell a failure.
 #pragma once
 
 #include <optional>
@@ -8,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/text.hpp"  // printable, with which main shows an argument it does not know
 #include "platform/disk.hpp"
+#include "platform/exit_status.hpp"
 
 namespace scoreloom::cli {
 
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
+using enum platform::ExitStatus;
 
 // Runs the subcommand named by args[0] on the class files of the folder, with its output and
 // its errors on the streams; returns its exit status, or nothing when args[0] names no
@@ -37,11 +38,13 @@ struct ClassOnFile {
 // The classes of the folder in the order of their numbers, by the scan's numbering rule.
 std::vector<ClassOnFile> classes_on_file(platform::Disk& folder);
 
-// A text as the screen shows it, in UTF-8: printable ASCII as itself, every other byte as the
-// character its code page 437 code shows.
-std::string as_shown(std::string_view bytes);
-
 // One line on the error stream: "scoreloom: <command>: <text>".
 void complain(std::ostream& err, std::string_view command, std::string_view text);
+
+// Writes the text on the output and flushes it. When it does not get there (a full disk, a
+// closed pipe), says so on the error stream ("<what> could not be written to the standard
+// output") and gives false.
+bool write_out(std::ostream& out, std::string_view text, std::ostream& err,
+               std::string_view command, std::string_view what);
 
 }  // namespace scoreloom::cli

@@ -3,13 +3,15 @@
 
 #include <string>
 
-#include "classes/class_store.hpp"
 #include "examine/assignment_pages.hpp"
-#include "examine/examine_menu.hpp"
 #include "record/averages.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
+#include "shell/examine_keys.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
+#include "shell/revise_or_delete.hpp"
 
 namespace scoreloom::examine {
 
@@ -43,51 +45,15 @@ void list_page(App& app) {
 // One assignment: its number and "." from column 1, the date from date_col, the description and
 // the weight.
 void list_row(App& app, int row, int i, int date_col) {
-    const classes::Assignment& a = app.record.assignment(i);
-    write_at(app, row, 1, (i < 10 ? " " : "") + grading::number_label(i) + ".");
+    const record::Assignment& a = app.record.assignment(i);
+    write_at(app, row, 1, (i < 10 ? " " : "") + record::number_label(i) + ".");
     write_at(app, row, date_col, a.date);
     write_at(app, row, 23, a.description);
     write_at(app, row, 70, "[" + number_text(a.weight) + "]");
 }
 
-// Removes assignment a and every grade on it; the later assignments move up by one. When it was
-// one of the batch's assignments (the last pending-count ones) the batch loses it too, so that
-// grade entry asks for exactly the rest and the count never exceeds the assignments left.
-void delete_assignment(classes::ClassRecord& r, int a) {
-    if (a > r.assignment_count - r.pending_count) --r.pending_count;
-    for (int k = a; k < r.assignment_count; ++k) {
-        r.assignment(k) = r.assignment(k + 1);
-        for (int j = 1; j <= r.student_count; ++j)
-            r.grade(k, j) = r.grade(k + 1, j);
-    }
-    // The freed last position holds what a fresh load leaves there, so that the next assignment
-    // added never shows or counts the old grades.
-    classes::clear_assignment_position(r, r.assignment_count);
-    --r.assignment_count;
-}
-
-// A yes-or-no question with the cursor shown; the answer is written right after it.
-bool asked_yes(App& app, int row, int col, std::string_view question) {
-    show_cursor(app);
-    write_at(app, row, col, question);
-    const char answer = read_yes_no(app);
-    write_at(app, row, col + static_cast<int>(question.size()), std::string(1, answer));
-    return upper(answer) == 'Y';
-}
-
-// A field marked by blanks in the highlight colours and typed in them.
-std::string highlighted_field(App& app, int row, int col, const FieldSettings& settings) {
-    app.console.locate(row, col);
-    use(app, Role::kHighlight);
-    app.console.write_repeated(' ', settings.max_length);
-    app.console.locate(row, col);
-    std::string typed = enter_field(app, settings);
-    use(app, Role::kNormal);
-    return typed;
-}
-
 Dest save_and_confirm(App& app) {
-    classes::save_class(app);
+    save_class(app);
     return revision_accepted(app, "ASSIGNMENTS", Dest::kAssignmentList);
 }
 
@@ -108,36 +74,30 @@ Dest offer_deletion(App& app, int a) {
     write_in(app, Role::kEmphasis, "FOR ALL STUDENTS IN THIS CLASS");
     if (upper(abort_or_proceed(app, 17, 15)) != 'P') return Dest::kExamineMenu;
     hide_cursor(app);
-    delete_assignment(app.record, a);
+    record::delete_assignment(app.record, a);
     return save_and_confirm(app);
 }
 
 // Asks for a new description until one is typed, unless the teacher leaves; true when typed.
-bool new_description(App& app, classes::Assignment& assignment, Dest& leave) {
+bool new_description(App& app, record::Assignment& assignment, Dest& leave) {
     const std::string kept = assignment.description;
     for (;;) {
         hide_cursor(app);
         write_at(app, 14, 14, "ENTER NEW DESCRIPTION: ");
         assignment.description = highlighted_field(
-            app, 14, 38, {FieldKind::kAlpha, static_cast<int>(classes::kDescriptionLength)});
+            app, 14, 38, {FieldKind::kAlpha, static_cast<int>(record::kDescriptionLength)});
         if (!assignment.description.empty()) return true;
-        beep(app);
-        app.console.locate(17, 30);
-        write_in(app, Role::kEmphasis, "NOT A VALID ENTRY");
-        option_bar(app, Bar::kRetry);
-        const char key = upper(selection_prompt(app));
+        const char key = invalid_entry_retry(app, 17, Role::kEmphasis, 14);
         if (key != 'R') {
             assignment.description = kept;
             leave = key == 'S' ? Dest::kExamineMenu : leave_to_main_menu(app);
             return false;
         }
-        for (int row = 14; row <= 25; ++row)
-            blank_row(app, row);
     }
 }
 
 Dest revise_assignment(App& app, int a) {
-    classes::Assignment& assignment = app.record.assignment(a);
+    record::Assignment& assignment = app.record.assignment(a);
     clear_screen(app);
     frame(app, "REVISE OR DELETE ASSIGNMENT");
     list_head(app, 4);
@@ -150,7 +110,7 @@ Dest revise_assignment(App& app, int a) {
         hide_cursor(app);
         write_at(app, 11, 14, "ENTER REVISED DATE (MM/DD/YY): ");
         assignment.date = highlighted_field(
-            app, 11, 46, {FieldKind::kAlpha, static_cast<int>(classes::kDateLength)});
+            app, 11, 46, {FieldKind::kAlpha, static_cast<int>(record::kDateLength)});
     }
     if (asked_yes(app, 13, 14, "CHANGE DESCRIPTION OF ASSIGNMENT (Y/N)? ")) {
         revised = true;
@@ -161,7 +121,7 @@ Dest revise_assignment(App& app, int a) {
         revised = true;
         hide_cursor(app);
         write_at(app, 17, 14, "ENTER NEW WEIGHTING FACTOR (1 TO 50): ");
-        assignment.weight = field_value(highlighted_field(
+        assignment.weight = record::typed_number(highlighted_field(
             app, 17, 52, {FieldKind::kNumer, 2, 1, 1, 50, RangeReaction::kMessage}));
     }
     return revised ? save_and_confirm(app) : offer_deletion(app, a);
@@ -177,7 +137,7 @@ Dest after_choice(App& app, char choice) {
 }  // namespace
 
 Dest assignment_list(App& app) {
-    const classes::ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     clear_screen(app);
     hide_cursor(app);
     if (r.loaded()) frame(app, r.subject);

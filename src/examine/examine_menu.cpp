@@ -1,8 +1,12 @@
 // The examine menu and the summary averages of the loaded class, eighteen students a screen.
 #include "examine/examine_menu.hpp"
 
-#include "grading/average_fields.hpp"
+#include <iterator>
+#include <string_view>
+
+#include "examine/average_fields.hpp"
 #include "shell/app.hpp"
+#include "shell/examine_keys.hpp"
 #include "shell/kit.hpp"
 #include "shell/recovery.hpp"
 
@@ -10,69 +14,34 @@ namespace scoreloom::examine {
 
 using namespace shell;
 
-Dest leave_to_main_menu(App& app) {
-    app.examine_selection = 0;
-    return Dest::kMainMenu;
-}
-
-Dest submenu_or_menu(App& app, char key) {
-    for (;;) {
-        switch (upper(key)) {
-            case 'S':
-                return Dest::kExamineMenu;
-            case 'M':
-                return leave_to_main_menu(app);
-            default:
-                beep(app);
-                key = read_key(app);
-        }
-    }
-}
-
-Dest revision_accepted(App& app, const char* word, Dest examine) {
-    revision_accepted_bar(app, word);
-    for (;;) {
-        switch (upper(selection_prompt(app))) {
-            case 'E':
-                return examine;
-            case 'S':
-                return Dest::kExamineMenu;
-            case 'M':
-                app.last_key.clear();
-                return leave_to_main_menu(app);
-            default:
-                beep(app);
-        }
-    }
-}
-
 Dest examine_menu(App& app) {
-    app.examine_selection = 0;
-    app.pending_report = 0;
+    app.examine_selection = ExamineSelection::kNone;
+    app.pending_report = PendingReport::kNone;
     clear_screen(app);
     frame(app, "EXAMINE DATA");
     arm(app, Handler::kGeneral);
     hide_cursor(app);
-    write_at(app, 8, 31, "1.  SUMMARY AVERAGES");
-    write_at(app, 10, 31, "2.  GRADES");
-    write_at(app, 12, 31, "3.  ASSIGNMENTS");
-    write_at(app, 14, 31, "4.  LIST OF SUBJECTS");
-    write_at(app, 16, 31, "5.  RETURN TO MENU");
-    menu_number_prompt(app);
-    static constexpr Dest kLeadsTo[] = {Dest::kSummaryAverages, Dest::kRoster,
-                                        Dest::kAssignmentList, Dest::kSubjectList};
-    for (;;) {
-        const int selection = digit_value(read_key(app));
-        if (selection >= 1 && selection <= 4) {
-            app.examine_selection = selection;
-            return kLeadsTo[selection - 1];
-        }
-        if (selection == 5) return leave_to_main_menu(app);
-        beep(app);
-        app.console.locate(25, 60);
-        app.console.write_repeated(' ', 19);
-        app.console.locate(25, 60);
-    }
+    static constexpr std::string_view kItems[] = {
+        "1.  SUMMARY AVERAGES", "2.  GRADES",         "3.  ASSIGNMENTS",
+        "4.  LIST OF SUBJECTS", "5.  RETURN TO MENU",
+    };
+    static constexpr NumberedMenu kMenu{8, 2, 31, kItems, MenuRefusal::kAnswerCleared};
+    struct Item {
+        ExamineSelection selection;
+        Dest leads_to;
+    };
+    static constexpr Item kLeadsTo[] = {
+        {ExamineSelection::kSummaryAverages, Dest::kSummaryAverages},
+        {ExamineSelection::kGrades, Dest::kRoster},
+        {ExamineSelection::kAssignments, Dest::kAssignmentList},
+        {ExamineSelection::kSubjects, Dest::kSubjectList},
+        {ExamineSelection::kNone, Dest::kMainMenu},
+    };
+    static_assert(std::size(kLeadsTo) == std::size(kItems));
+    const Item& item = kLeadsTo[numbered_menu(app, kMenu) - 1];
+    if (item.leads_to == Dest::kMainMenu) return leave_to_main_menu(app);
+    app.examine_selection = item.selection;
+    return item.leads_to;
 }
 
 namespace {
@@ -85,19 +54,19 @@ void summary_entry(App& app, int j) {
     const int p = (j - 1) % 18;
     const int row = 6 + 2 * (p % 9);
     const bool left = p < 9;
-    const std::string label = grading::number_label(j);
+    const std::string label = record::number_label(j);
     app.console.locate(row, left ? 1 : 41);
     app.console.write(left && j < 10 ? " " + label : label);
     app.console.write(". ");
     app.console.write(app.record.name(j));
     app.console.locate(row, left ? 31 : 70);
-    grading::average_field(app, grading::student_average(app.record, j));
+    average_field(app, record::student_average(app.record, j));
 }
 
 }  // namespace
 
 Dest summary_averages(App& app) {
-    const classes::ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     clear_screen(app);
     if (r.loaded()) summary_frame(app);
     if (r.student_count == 0 || r.assignment_count == 0) {

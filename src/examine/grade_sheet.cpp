@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <string>
 
-#include "classes/class_store.hpp"
 #include "examine/assignment_pages.hpp"
-#include "examine/examine_menu.hpp"
-#include "grading/average_fields.hpp"
+#include "examine/average_fields.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
+#include "shell/examine_keys.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
 
@@ -50,18 +51,18 @@ void sheet_head(App& app, int student) {
 }
 
 void sheet_row(App& app, int row, int i, int student) {
-    const classes::Assignment& a = app.record.assignment(i);
-    const std::string label = grading::number_label(i);
+    const record::Assignment& a = app.record.assignment(i);
+    const std::string label = record::number_label(i);
     write_at(app, row, 1, (i < 10 ? " " : "") + label + ".   ");
     write_at(app, row, 7, a.date);
     write_at(app, row, 19, a.description);
     write_at(app, row, 62, "[" + number_text(a.weight) + "]");
     app.console.locate(row, 72);
-    grading::grade_field(app, i, student);
+    grade_field(app, i, student);
 }
 
 Dest revise_grade(App& app, int student, int a) {
-    classes::ClassRecord& r = app.record;
+    record::ClassRecord& r = app.record;
     clear_screen(app);
     frame(app, sheet_title(app, student));
     hide_cursor(app);
@@ -73,7 +74,7 @@ Dest revise_grade(App& app, int student, int a) {
     const long current = r.grade(a, student);
     write_in(
         app, Role::kEmphasis,
-        current <= classes::kExcused ? std::string(grading::kExcusedText) : number_text(current));
+        current <= record::kExcused ? std::string(record::kExcusedText) : number_text(current));
     show_cursor(app);
     write_at(app, 14, 23, "CHANGE GRADE (Y/N)? ");
     const char answer = read_yes_no(app);
@@ -88,8 +89,8 @@ Dest revise_grade(App& app, int student, int a) {
     const std::string typed =
         enter_field(app, {FieldKind::kGrade, 3, 1, 0, 999, RangeReaction::kSilent});
     use(app, Role::kNormal);
-    r.grade(a, student) = typed == "X" || typed == "x" ? classes::kExcused : field_value(typed);
-    classes::save_class(app);
+    r.grade(a, student) = record::typed_grade(typed);
+    save_class(app);
     return revision_accepted(app, "GRADES", Dest::kRoster);
 }
 
@@ -111,9 +112,9 @@ Dest no_assignments(App& app) {
 }  // namespace
 
 Dest grade_sheet(App& app) {
-    const classes::ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     const int student = app.chosen_student;
-    app.pending_report = 0;
+    app.pending_report = PendingReport::kNone;
     clear_screen(app);
     hide_cursor(app);
     // Only the roster opens the sheet, with a student of the class.
@@ -137,7 +138,7 @@ Dest grade_sheet(App& app) {
         app.console.locate(21, 16);
         hide_cursor(app);
         app.console.write("AVERAGE FOR THIS STUDENT ON ALL ASSIGNMENTS: ");
-        grading::percent_field(app, grading::student_average(r, student));
+        percent_field(app, record::student_average(r, student));
         option_bar(app, Bar::kRosterAndChange);
         choice = page_choice(app, "RCSM");
     }

@@ -1,28 +1,24 @@
-// Renaming a subject through TEMPFILE.DAT, and deleting a class with the files above renumbered.
+// The list of subjects, with the renaming of a subject and the deletion of a class.
 #include "examine/subject_list.hpp"
 
-#include "classes/class_directory.hpp"
-#include "classes/class_store.hpp"
-#include "examine/assignment_pages.hpp"
-#include "examine/examine_menu.hpp"
+#include "record/class_changes.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
+#include "shell/class_list.hpp"
+#include "shell/examine_keys.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
+#include "shell/revise_or_delete.hpp"
 
 namespace scoreloom::examine {
 
 using namespace shell;
-using classes::class_file_name;
 
 namespace {
 
-constexpr const char* kTempFile = "TEMPFILE.DAT";
-
 // Gives subject k its new name in its class file, keeping the loaded class as it was.
 void rename_class_file(App& app, int k, const std::string& old_name) {
-    classes::ClassRecord& r = app.record;
-    const int loaded = r.loaded_slot;
-    const bool had_students = r.loaded() && r.student_count >= 1;
     const std::string new_name = app.directory.entry(k);
     bool rewritten = false;
 
@@ -30,116 +26,66 @@ void rename_class_file(App& app, int k, const std::string& old_name) {
     // rename (the same class that TEMPFILE.DAT holds), with its slot, and the directory keeps
     // the name that the class file still has. Nothing here touches the disk but the removal of
     // TEMPFILE.DAT, which is left alone should that fail too: it is no class file.
-    const classes::ClassRecord before = r;
+    const record::ClassRecord before = app.record;
     app.before_recovery = [&](App& a) {
         a.record = before;
         if (!rewritten) a.directory.rename(k, old_name);
         try {
-            a.files.disk().remove(kTempFile);
+            a.files.disk().remove(record::kAsideFile);
         } catch (const platform::DiskFailure&) {
         }
     };
-
-    if (had_students && loaded != k) {
-        app.files.create(Place::kOther, kTempFile);
-        classes::write_class_file(app);
-    }
-    classes::clear_class(r);
-    r.loaded_slot = k;
-    classes::load_class(app);
-    r.subject = new_name;
-    classes::save_class(app);
-    rewritten = true;
-    r.loaded_slot = loaded;
-    if (had_students && loaded != k) {
-        classes::clear_class(r);
-        app.files.open_read(Place::kOther, kTempFile);
-        classes::read_class_file(app, Place::kOther);
-        app.files.remove(Place::kOther, kTempFile);
-    }
+    GatewayClassFiles files(app, Place::kLoadOpen, Place::kLoadRead);
+    GatewayClassFiles aside(app, Place::kOther, Place::kOther);
+    record::rename_subject(files.files(), aside.files(), app.record, k, new_name,
+                           [&] { rewritten = true; });
     app.before_recovery = nullptr;
-    if (!had_students) classes::clear_class(r);
 }
 
 Dest rename_subject(App& app, int k) {
     const std::string old_name = app.directory.entry(k);
     for (;;) {
         write_at(app, 16, 11, "ENTER NEW NAME OF SUBJECT: ");
-        use(app, Role::kHighlight);
-        app.console.write_repeated(' ', 40);
-        app.console.locate(16, 38);
         app.directory.rename(
-            k, enter_field(app, {FieldKind::kAlpha, 40, 0, 0, 0, RangeReaction::kNone}));
-        use(app, Role::kNormal);
+            k,
+            highlighted_field(app, 16, 38, {FieldKind::kAlpha, 40, 0, 0, 0, RangeReaction::kNone}));
         if (!app.directory.entry(k).empty()) break;
-        beep(app);
-        write_at(app, 19, 30, "NOT A VALID ENTRY");
-        option_bar(app, Bar::kRetry);
-        const char key = upper(selection_prompt(app));
+        const char key = invalid_entry_retry(app, 19, Role::kNormal, 18);
         if (key != 'R') {
             app.directory.rename(k, old_name);
             return key == 'S' ? Dest::kExamineMenu : leave_to_main_menu(app);
         }
-        for (int row = 18; row <= 25; ++row)
-            blank_row(app, row);
     }
     rename_class_file(app, k, old_name);
     return revision_accepted(app, "SUBJECTS", Dest::kSubjectList);
 }
 
 Dest delete_subject(App& app, int k) {
-    write_at(app, 15, 11, "DELETE SUBJECT (Y/N)? ");
-    if (upper(read_yes_no(app)) == 'N') return Dest::kExamineMenu;
-    clear_screen(app);
-    beep(app);
-    write_at(app, 13, 16, "DELETING CLASS WILL ERASE ALL RECORDS FOR THE CLASS");
-    if (upper(abort_or_proceed(app, 17, 15)) != 'P') {
-        app.last_key.clear();
+    if (!deletion_confirmed(app, "SUBJECT", 11,
+                            "DELETING CLASS WILL ERASE ALL RECORDS FOR THE CLASS")) {
         return Dest::kExamineMenu;
     }
-    classes::ClassDirectory& dir = app.directory;
-    classes::ClassRecord& r = app.record;
-    const int count = dir.count;
     hide_cursor(app);
-    app.files.remove(Place::kOther, class_file_name(k));
-    if (r.loaded_slot == k) {
-        classes::clear_class(r);
-        r.loaded_slot = 0;
-    }
-    // Each class above moves down one slot; its entry, and the loaded slot when it is this
-    // class, move only once its file has its new name, so that a rename that fails half-way
-    // never leaves the loaded slot naming another class's file.
-    for (int j = k; j < count; ++j) {
-        app.files.rename(Place::kOther, class_file_name(j + 1), class_file_name(j));
-        dir.rename(j, dir.entry(j + 1));
-        if (r.loaded_slot == j + 1) r.loaded_slot = j;
-    }
-    dir.rename(count, "");
-    dir.count = count - 1;
+    GatewayDisk disk(app);
+    record::delete_class(disk, app.directory, app.record, k);
     return revision_accepted(app, "SUBJECTS", Dest::kSubjectList);
 }
 
 Dest revise_or_delete(App& app, int k) {
-    clear_screen(app);
-    frame(app, "REVISE OR DELETE SUBJECT");
-    write_at(app, 10, 11, "CURRENT NAME OF SUBJECT: ");
-    write_in(app, Role::kEmphasis, app.directory.entry(k));
-    show_cursor(app);
-    write_at(app, 12, 11, "CHANGE NAME OF SUBJECT (Y/N)? ");
-    const char answer = read_yes_no(app);
-    write_at(app, 12, 41, std::string(1, answer));
-    return upper(answer) == 'Y' ? rename_subject(app, k) : delete_subject(app, k);
+    const bool rename =
+        change_name_asked(app, "REVISE OR DELETE SUBJECT", "SUBJECT", app.directory.entry(k), 11);
+    return rename ? rename_subject(app, k) : delete_subject(app, k);
 }
 
 }  // namespace
 
 Dest subject_list(App& app) {
-    if (app.directory.count == 0) app.examine_selection = 0;
-    if (classes::no_classes_on_file(app)) return Dest::kMainMenu;
+    if (app.directory.count == 0) app.examine_selection = ExamineSelection::kNone;
+    if (no_classes_on_file(app)) return Dest::kMainMenu;
     clear_screen(app);
     hide_cursor(app);
     frame(app, "DIRECTORY OF CLASSES");
-    classes::draw_class_list(app);
+    draw_class_list(app);
     option_bar(app, Bar::kChange);
     const char key = page_choice(app, "CSM");
     if (key == 'S') return Dest::kExamineMenu;
@@ -149,7 +95,7 @@ Dest subject_list(App& app) {
         const std::string typed =
             enter_field(app, {FieldKind::kAlpha, 2, 0, 0, 0, RangeReaction::kNone});
         if (number_check(app, typed, 2, 1, app.directory.count) == NumberCheck::kNeg) {
-            return revise_or_delete(app, static_cast<int>(field_value(typed)));
+            return revise_or_delete(app, static_cast<int>(record::typed_number(typed)));
         }
         for (int row = 22; row <= 25; ++row)
             blank_row(app, row);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "record/averages.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
@@ -25,7 +26,7 @@ const std::string kBar(1, static_cast<char>(shell::kDoubleVertical));
 
 // Shows why no batch can be started, if there is a reason; true when one was shown.
 bool refused(App& app) {
-    const classes::ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     if (!r.loaded()) {
         shell::standard_message(app, shell::Message::kNoClassLoaded);
     } else if (r.student_count == 0) {
@@ -93,13 +94,13 @@ Dest proceed(App& app) {
 Dest assignment_entry(App& app) {
     shell::clear_screen(app);
     if (refused(app)) return Dest::kMainMenu;
-    classes::ClassRecord& r = app.record;
+    record::ClassRecord& r = app.record;
     draw_table(app);
 
     const shell::FieldSettings date{shell::FieldKind::kAlpha,
-                                    static_cast<int>(classes::kDateLength)};
+                                    static_cast<int>(record::kDateLength)};
     const shell::FieldSettings description{shell::FieldKind::kAlpha,
-                                           static_cast<int>(classes::kDescriptionLength)};
+                                           static_cast<int>(record::kDescriptionLength)};
     const shell::FieldSettings weight{shell::FieldKind::kNumer,      2, 1, 1, 50,
                                       shell::RangeReaction::kMessage};
 
@@ -108,19 +109,19 @@ Dest assignment_entry(App& app) {
     End end = End::kEmptyDate;
     int stored = 0;
     // A class that already holds 40 assignments gets no entry row.
-    for (int k = old_count + 1, row = kFirstRow; k <= classes::kMaxAssignments; ++k, ++row) {
-        const std::string label = number_label(k);
+    for (int k = old_count + 1, row = kFirstRow; k <= record::kMaxAssignments; ++k, ++row) {
+        const std::string label = record::number_label(k);
         shell::write_at(app, row, 5 - static_cast<int>(label.size()), label);
-        classes::Assignment& a = r.assignment(k);
+        record::Assignment& a = r.assignment(k);
         a.date = field_at(app, row, kDateColumn, date);
         if (a.date.empty()) {
             shell::write_at(app, row, 2, "   ");
             break;
         }
         a.description = field_at(app, row, kDescriptionColumn, description);
-        a.weight = shell::field_value(field_at(app, row, kWeightColumn, weight));
+        a.weight = record::typed_number(field_at(app, row, kWeightColumn, weight));
         ++stored;
-        if (k == classes::kMaxAssignments) {
+        if (k == record::kMaxAssignments) {
             end = End::kClassFull;
             break;
         }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "record/averages.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/field_editor.hpp"
 #include "shell/kit.hpp"
@@ -21,7 +22,7 @@ constexpr int kGradeColumn = 65;
 
 // Shows why there is nothing to enter, if there is a reason; true when one was shown.
 bool refused(App& app) {
-    const classes::ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     if (!r.loaded()) {
         shell::standard_message(app, shell::Message::kNoClassLoaded);
     } else if (r.pending_count == 0 || r.grades_recorded == 'Y') {
@@ -54,19 +55,12 @@ void draw_heading(App& app) {
     app.console.write_repeated(shell::kDoubleHorizontal, 60);
 }
 
-// The typed text as a grade: "X" or "x" alone is the excused marker, anything else the value of
-// its leading digits.
-long typed_grade(const std::string& text) {
-    if (text == "X" || text == "x") return classes::kExcused;
-    return shell::field_value(text);
-}
-
 }  // namespace
 
 Dest grade_entry(App& app) {
     shell::clear_screen(app);
     if (refused(app)) return Dest::kMainMenu;
-    classes::ClassRecord& r = app.record;
+    record::ClassRecord& r = app.record;
     const shell::FieldSettings grade{shell::FieldKind::kGrade,      3, 1, 0, 999,
                                      shell::RangeReaction::kMessage};
     const int last = r.assignment_count;
@@ -76,11 +70,11 @@ Dest grade_entry(App& app) {
         r.grades_recorded = 'Y';
         draw_heading(app);
         for (int i = first, row = kFirstRow; i <= last; ++i, ++row) {
-            const std::string label = number_label(i);
+            const std::string label = record::number_label(i);
             shell::write_at(app, row, 15 - static_cast<int>(label.size()), label);
             shell::write_at(app, row, 21, r.assignment(i).description);
             app.console.locate(row, kGradeColumn);
-            r.grade(i, j) = typed_grade(shell::enter_field(app, grade));
+            r.grade(i, j) = record::typed_grade(shell::enter_field(app, grade));
         }
     }
     shell::menu_pause(app);

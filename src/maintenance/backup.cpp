@@ -38,7 +38,7 @@ char ask_drive(App& app, int row, const char* question) {
 std::string space_check_lines() {
     std::string out;
     for (int n = 1; n <= 10; ++n)
-        out += classes::number_line(n);
+        out += record::number_line(n);
     return out;
 }
 
@@ -91,10 +91,10 @@ Dest backup(App& app) {
     clear_screen(app);
     const int count = app.directory.count;
     for (int s = 1; s <= count; ++s)
-        app.files.copy_to(drive, classes::class_file_name(s));
+        app.files.copy_to(drive, record::class_file_name(s));
 
     for (int s = 1; s <= count; ++s) {
-        on_drive.open_read(Place::kBackup, classes::class_file_name(s));
+        on_drive.open_read(Place::kBackup, record::class_file_name(s));
         on_drive.close(Place::kBackup);
     }
 
@@ -105,7 +105,8 @@ Dest backup(App& app) {
     on_drive.remove(Place::kBackup, kTestFile);
 
     app.backup_drive.clear();
-    if (app.maintenance_task == 2) return Dest::kMarkingPeriodSetup;
+    if (app.maintenance_task == MaintenanceTask::kNextMarkingPeriod)
+        return Dest::kMarkingPeriodSetup;
 
     arm(app, Handler::kNone);
     clear_screen(app);

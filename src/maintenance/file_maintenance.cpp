@@ -1,8 +1,11 @@
 // The file maintenance menu and the confirmation bar of its destructive tasks.
 #include "maintenance/file_maintenance.hpp"
 
-#include "classes/class_directory.hpp"
+#include <iterator>
+#include <string_view>
+
 #include "shell/app.hpp"
+#include "shell/class_list.hpp"
 #include "shell/kit.hpp"
 
 namespace scoreloom::maintenance {
@@ -11,32 +14,31 @@ using namespace shell;
 
 Dest file_maintenance_menu(App& app) {
     clear_screen(app);
-    app.maintenance_task = 0;
-    if (classes::no_classes_on_file(app)) return Dest::kMainMenu;
+    app.maintenance_task = MaintenanceTask::kNone;
+    if (no_classes_on_file(app)) return Dest::kMainMenu;
     frame(app, "FILE MAINTENANCE");
     hide_cursor(app);
-    write_at(app, 8, 29, "1.  BACK UP ALL CLASSES");
-    write_at(app, 11, 29, "2.  SET UP NEXT MARKING PERIOD");
-    write_at(app, 14, 29, "3.  ERASE ALL CLASSES");
-    write_at(app, 17, 29, "4.  MENU");
-    menu_number_prompt(app);
-    for (;;) {
-        const int task = digit_value(read_key(app));
-        if (task >= 1 && task <= 4) app.maintenance_task = task;
-        switch (task) {
-            case 1:
-                return Dest::kBackup;
-            case 2:
-                return Dest::kNextMarkingPeriod;
-            case 3:
-                return Dest::kEraseAllClasses;
-            case 4:
-                return Dest::kMainMenu;
-            default:
-                beep(app);
-                app.console.locate(25, 60);
-        }
-    }
+    static constexpr std::string_view kItems[] = {
+        "1.  BACK UP ALL CLASSES",
+        "2.  SET UP NEXT MARKING PERIOD",
+        "3.  ERASE ALL CLASSES",
+        "4.  MENU",
+    };
+    static constexpr NumberedMenu kMenu{8, 3, 29, kItems, MenuRefusal::kCursorToAnswer};
+    struct Item {
+        MaintenanceTask task;
+        Dest leads_to;
+    };
+    static constexpr Item kLeadsTo[] = {
+        {MaintenanceTask::kBackup, Dest::kBackup},
+        {MaintenanceTask::kNextMarkingPeriod, Dest::kNextMarkingPeriod},
+        {MaintenanceTask::kEraseAllClasses, Dest::kEraseAllClasses},
+        {MaintenanceTask::kNone, Dest::kMainMenu},
+    };
+    static_assert(std::size(kLeadsTo) == std::size(kItems));
+    const Item& item = kLeadsTo[numbered_menu(app, kMenu) - 1];
+    app.maintenance_task = item.task;
+    return item.leads_to;
 }
 
 void caution(App& app, const char* title, int row) {

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "classes/class_directory.hpp"
-#include "classes/class_store.hpp"
 #include "maintenance/file_maintenance.hpp"
 #include "record/class_file.hpp"
 #include "record/class_record.hpp"
 #include "shell/app.hpp"
+#include "shell/gateway_disk.hpp"
 #include "shell/kit.hpp"
 
 namespace scoreloom::maintenance {
@@ -20,9 +19,9 @@ using namespace shell;
 namespace {
 
 // Lines through the gateway that remember whether every line asked for was read.
-class CountedLines final : public classes::LineSource {
+class CompleteCheckedLines final : public record::LineSource {
   public:
-    explicit CountedLines(App& app) : lines_(app, Place::kMarkingPeriod) {}
+    explicit CompleteCheckedLines(App& app) : lines_(app, Place::kMarkingPeriod) {}
     bool next(const std::function<void(std::string_view)>& parse) override {
         const bool read = lines_.next(parse);
         complete_ = complete_ && read;
@@ -31,19 +30,19 @@ class CountedLines final : public classes::LineSource {
     bool complete() const { return complete_; }
 
   private:
-    classes::GatewayLines lines_;
+    GatewayLines lines_;
     bool complete_ = true;
 };
 
 // A class file for the new marking period: the subject and the student count as they were and,
 // with students, their names exactly as they were and the assignment count 0.
-std::string new_period_content(const classes::ClassRecord& roster) {
-    std::string out = classes::text_line(roster.subject);
-    out += classes::number_line(roster.student_count);
+std::string new_period_content(const record::ClassRecord& roster) {
+    std::string out = record::text_line(roster.subject);
+    out += record::number_line(roster.student_count);
     if (roster.student_count >= 1) {
         for (int j = 1; j <= roster.student_count; ++j)
-            out += classes::text_line(roster.name(j));
-        out += classes::number_line(0);
+            out += record::text_line(roster.name(j));
+        out += record::number_line(0);
     }
     return out;
 }
@@ -52,10 +51,10 @@ std::string new_period_content(const classes::ClassRecord& roster) {
 // class record, which stays empty whatever fails, so that no later save can write a half-read
 // class over another class's file. False when the reading was given up.
 bool read_for_new_period(App& app, int slot, std::string& content) {
-    classes::ClassRecord roster;
-    if (!app.files.open_read(Place::kMarkingPeriod, classes::class_file_name(slot))) return false;
-    CountedLines lines(app);
-    classes::read_roster(lines, roster);
+    record::ClassRecord roster;
+    if (!app.files.open_read(Place::kMarkingPeriod, record::class_file_name(slot))) return false;
+    CompleteCheckedLines lines(app);
+    record::read_roster(lines, roster);
     app.files.close(Place::kMarkingPeriod);
     content = new_period_content(roster);
     return lines.complete();
@@ -64,7 +63,7 @@ bool read_for_new_period(App& app, int slot, std::string& content) {
 // Where a class's new content waits until every class has its own: never a name that the
 // class scan or the CLASS*.DAT pattern takes for a class.
 std::string staged_name(int slot) {
-    return "~" + classes::class_file_name(slot) + ".SET";
+    return "~" + record::class_file_name(slot) + ".SET";
 }
 
 // Deletes what is staged and not yet in place; a file that will not go stays, harmlessly.
@@ -93,12 +92,14 @@ bool set_up_class_files(App& app) {
     bool done = true;
     for (int s = 1; s <= count && done; ++s) {
         staged->push_back(staged_name(s));
-        done = app.files.create(Place::kMarkingPeriod, staged_name(s)) &&
+        // The new file takes the permission bits of the class file it is to replace.
+        done = app.files.create(Place::kMarkingPeriod, staged_name(s), false,
+                                app.files.permissions(record::class_file_name(s))) &&
                app.files.write(Place::kMarkingPeriod, contents[static_cast<std::size_t>(s - 1)]) &&
                app.files.close(Place::kMarkingPeriod);
     }
     for (int s = 1; s <= count && done; ++s) {
-        done = app.files.rename(Place::kMarkingPeriod, staged_name(s), classes::class_file_name(s));
+        done = app.files.rename(Place::kMarkingPeriod, staged_name(s), record::class_file_name(s));
         if (done) staged->erase(staged->begin());
     }
     app.before_recovery = nullptr;
@@ -124,13 +125,13 @@ Dest marking_period_setup(App& app) {
     app.console.locate(12, 33);
     write_in(app, Role::kAlert, "SET-UP IN PROCESS");
     hide_cursor(app);
-    classes::clear_class(app.record);
+    record::clear_class(app.record);
     if (!set_up_class_files(app)) return Dest::kMainMenu;
     blank_row(app, 12);
     app.console.locate(12, 20);
     write_in(app, Role::kEmphasis, "CLASSES ARE NOW READY FOR NEW MARKING PERIOD");
     menu_pause(app);
-    app.maintenance_task = 0;
+    app.maintenance_task = MaintenanceTask::kNone;
     return Dest::kMainMenu;
 }
 
@@ -148,7 +149,7 @@ Dest erase_all_classes(App& app) {
     app.console.locate(12, 28);
     write_in(app, Role::kEmphasis, "ALL CLASSES HAVE BEEN ERASED");
     menu_pause(app);
-    app.maintenance_task = 0;
+    app.maintenance_task = MaintenanceTask::kNone;
     return Dest::kMainMenu;
 }
 

@@ -51,7 +51,6 @@ Key Console::wait_key() {
     terminal_.present(screen_);
     terminal_.note_wait(where_, in_field_);
     Key k = terminal_.wait_key();
-    ++keys_read_;
     if (k.is_break) throw BreakExit{};
     return k;
 }
@@ -60,10 +59,7 @@ std::optional<Key> Console::poll_key() {
     check_break();
     terminal_.present(screen_);
     std::optional<Key> k = terminal_.poll_key();
-    if (k) {
-        ++keys_read_;
-        if (k->is_break) throw BreakExit{};
-    }
+    if (k && k->is_break) throw BreakExit{};
     return k;
 }
 

@@ -43,15 +43,11 @@ class Console {
     const char* position() const { return where_; }
     void set_in_field(bool in_field) { in_field_ = in_field; }
 
-    // The number of keys read so far, for the checks that nothing loops without reading keys.
-    long keys_read() const { return keys_read_; }
-
   private:
     void check_break();
 
     Terminal& terminal_;
     Screen screen_;
-    long keys_read_ = 0;
     const char* where_ = "start-up";
     bool in_field_ = false;
 };

@@ -41,6 +41,9 @@ inline constexpr int kDiskOpCount = 10;
 
 const char* disk_op_name(DiskOp op);
 
+// The permission bits that create gives by default: those of the file replaced.
+inline constexpr int kPermissionsOfReplaced = -1;
+
 // The failure code of a system error (an errno value).
 int failure_code_of(int system_error);
 
@@ -63,6 +66,10 @@ struct DiskFailure : std::runtime_error {
 // opening never waits. A symbolic link is read as the file it points to, alike by probe and
 // open_read; a link to nothing fails with 75. Writing never goes through a link: the new file
 // replaces the link itself.
+//
+// A file written keeps the permission bits of the file it replaces (of the file a link in its
+// place points to), so that a file the teacher made private stays private; a file under a new
+// name gets 0666 less the umask, as the files of other programs do.
 class Disk {
   public:
     virtual ~Disk() = default;
@@ -76,8 +83,12 @@ class Disk {
     // with the same line where the failure stopped it (also when it stopped between CR and LF).
     virtual std::string read_line() = 0;
     // Creates a file for writing. With exclusive set, closing it fails with 58 when the name is
-    // taken by then, and nothing is replaced.
-    virtual void create(const std::string& name, bool exclusive = false) = 0;
+    // taken by then, and nothing is replaced. The file gets the permission bits given (the
+    // read, write and execute bits of owner, group and others); with kPermissionsOfReplaced,
+    // those of the regular file that its name holds now, or those of a new file when it holds
+    // none.
+    virtual void create(const std::string& name, bool exclusive = false,
+                        int permissions = kPermissionsOfReplaced) = 0;
     virtual void write(std::string_view bytes) = 0;
     // Closes the open file; a file being written is flushed to the disk and takes its name, and
     // the folder is flushed after it. Any failure of these steps is a failure of the close.
@@ -93,6 +104,11 @@ class Disk {
     // nothing a class needs, and a save removes its own before it writes, so this never fails: what
     // cannot be deleted stays.
     virtual void remove_leftovers() = 0;
+
+    // The permission bits of the regular file under the name (a link is followed), for a file
+    // that is to take its place or be its copy; kPermissionsOfReplaced when there is none or it
+    // cannot be looked at. This never fails and leaves an open file open.
+    virtual int permissions(const std::string& name) = 0;
 
     // Whole files, for the backup's copies: the bytes of a regular file exactly as they are (of
     // at most kLargestWholeFile bytes; a larger file fails with 13). Closes any file left open.

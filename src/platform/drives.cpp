@@ -43,8 +43,8 @@ class DriveDisk final : public Disk {
         ready(DiskOp::kOpenRead, name).open_read(name);
     }
     std::string read_line() override { return ready(DiskOp::kReadLine, "").read_line(); }
-    void create(const std::string& name, bool exclusive) override {
-        ready(DiskOp::kCreate, name).create(name, exclusive);
+    void create(const std::string& name, bool exclusive, int permissions) override {
+        ready(DiskOp::kCreate, name).create(name, exclusive, permissions);
     }
     void write(std::string_view bytes) override { ready(DiskOp::kWrite, "").write(bytes); }
     void close() override { ready(DiskOp::kClose, "").close(); }
@@ -60,6 +60,15 @@ class DriveDisk final : public Disk {
     }
     std::string read_file(const std::string& name) override {
         return ready(DiskOp::kReadFile, name).read_file(name);
+    }
+    // A drive that is not ready has no file to look at.
+    int permissions(const std::string& name) override {
+        struct stat st {};
+        if (!files_ || ::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            same_folder(folder_, working_)) {
+            return kPermissionsOfReplaced;
+        }
+        return files_->permissions(name);
     }
     // Leftovers on a drive are only ever the backup's own temporary copies; a drive that is not
     // ready has none to remove.
@@ -134,7 +143,8 @@ bool copy_file(Disk& from, Disk& to, const std::string& name) {
         return drop_copy(to, name);
     }
     try {
-        to.create(name);
+        // The copy is as private as the class file it copies.
+        to.create(name, false, from.permissions(name));
         to.write(bytes);
         to.close();
         if (to.read_file(name) == bytes) return true;

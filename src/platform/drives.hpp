@@ -38,10 +38,10 @@ struct Drives {
     bool is_working_folder(char letter) const;
 };
 
-// Copies a file from one disk to another under the same name, byte for byte: the copy is
-// written safely (a temporary file, flushed, put in place), then read back and compared. A copy
-// that cannot be made or that differs is not left under the name, nor is an older file of that
-// name. True when the copy is in place and equal.
+// Copies a file from one disk to another under the same name, byte for byte and with its
+// permission bits: the copy is written safely (a temporary file, flushed, put in place), then
+// read back and compared. A copy that cannot be made or that differs is not left under the
+// name, nor is an older file of that name. True when the copy is in place and equal.
 bool copy_file(Disk& from, Disk& to, const std::string& name);
 
 }  // namespace scoreloom::platform

@@ -54,10 +54,10 @@ std::string FaultyDisk::read_line() {
     return inner_.read_line();
 }
 
-void FaultyDisk::create(const std::string& name, bool exclusive) {
+void FaultyDisk::create(const std::string& name, bool exclusive, int permissions) {
     check(DiskOp::kCreate, name);
     check_writable(DiskOp::kCreate, name);
-    inner_.create(name, exclusive);
+    inner_.create(name, exclusive, permissions);
     open_name_ = name;
     garble_next_ = !garbled_.empty() && name == garbled_;
 }
@@ -134,8 +134,23 @@ void FaultyCalls::fail_read_at(std::string name, long offset, int system_error) 
     read_stops_.push_back(ReadStop{std::move(name), offset, system_error});
 }
 
+void FaultyCalls::before(Call call, std::string name, std::function<void()> action) {
+    actions_.push_back(Action{call, std::move(name), std::move(action)});
+}
+
+void FaultyCalls::act_before(Call call, const std::string& name) {
+    for (auto a = actions_.begin(); a != actions_.end(); ++a) {
+        if (a->call != call || a->name != name) continue;
+        const std::function<void()> run = std::move(a->run);
+        actions_.erase(a);
+        run();
+        return;
+    }
+}
+
 void FaultyCalls::heal() {
     rules_.clear();
+    actions_.clear();
     read_stops_.clear();
     space_left_ = -1;
 }
@@ -164,6 +179,7 @@ std::string FaultyCalls::name_of(int fd) const {
 
 int FaultyCalls::open(const std::string& path, int flags, mode_t mode) {
     const std::string name = (flags & O_DIRECTORY) != 0 ? "." : leaf(path);
+    act_before(Call::kOpen, name);
     if (fails(Call::kOpen, name)) return -1;
     const int fd = inner_.open(path, flags, mode);
     if (fd < 0) return fd;
@@ -177,6 +193,7 @@ ssize_t FaultyCalls::read(int fd, char* buffer, std::size_t size) {
     auto it = open_.find(fd);
     if (it == open_.end()) return inner_.read(fd, buffer, size);
     Open& file = it->second;
+    act_before(Call::kRead, file.name);
     if (fails(Call::kRead, file.name)) return -1;
     for (ReadStop& stop : read_stops_) {
         if (stop.done || stop.name != file.name) continue;
@@ -196,6 +213,7 @@ ssize_t FaultyCalls::read(int fd, char* buffer, std::size_t size) {
 
 ssize_t FaultyCalls::write(int fd, const char* bytes, std::size_t size) {
     const std::string name = name_of(fd);
+    act_before(Call::kWrite, name);
     if (fails(Call::kWrite, name)) return -1;
     if (space_left_ >= 0) {
         if (space_left_ == 0) {
@@ -212,6 +230,7 @@ ssize_t FaultyCalls::write(int fd, const char* bytes, std::size_t size) {
 
 int FaultyCalls::fsync(int fd) {
     const std::string name = name_of(fd);
+    act_before(Call::kFsync, name);
     if (fails(Call::kFsync, name)) return -1;
     note("fsync " + name);
     return really_sync_ ? inner_.fsync(fd) : 0;
@@ -234,13 +253,22 @@ int FaultyCalls::close(int fd) {
         writing = it->second.writing;
         open_.erase(it);
     }
+    act_before(Call::kClose, name);
     const int result = inner_.close(fd);
     if (fails(Call::kClose, name)) return -1;
     if (writing) note("close " + name);
     return result;
 }
 
+int FaultyCalls::fchmod(int fd, mode_t mode) {
+    const std::string name = name_of(fd);
+    act_before(Call::kChmod, name);
+    if (fails(Call::kChmod, name)) return -1;
+    return inner_.fchmod(fd, mode);
+}
+
 int FaultyCalls::rename(const std::string& from, const std::string& to) {
+    act_before(Call::kRename, leaf(from));
     if (fails(Call::kRename, leaf(from))) return -1;
     const int result = inner_.rename(from, to);
     if (result == 0) note("rename " + leaf(from) + " " + leaf(to));
@@ -248,6 +276,7 @@ int FaultyCalls::rename(const std::string& from, const std::string& to) {
 }
 
 int FaultyCalls::link(const std::string& from, const std::string& to) {
+    act_before(Call::kLink, leaf(from));
     if (fails(Call::kLink, leaf(from))) return -1;
     const int result = inner_.link(from, to);
     if (result == 0) note("link " + leaf(from) + " " + leaf(to));
@@ -255,6 +284,7 @@ int FaultyCalls::link(const std::string& from, const std::string& to) {
 }
 
 int FaultyCalls::unlink(const std::string& path) {
+    act_before(Call::kUnlink, leaf(path));
     if (fails(Call::kUnlink, leaf(path))) return -1;
     const int result = inner_.unlink(path);
     if (result == 0) note("unlink " + leaf(path));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ class FaultyDisk final : public Disk {
     void probe(const std::string& name) override;
     void open_read(const std::string& name) override;
     std::string read_line() override;
-    void create(const std::string& name, bool exclusive) override;
+    void create(const std::string& name, bool exclusive = false,
+                int permissions = kPermissionsOfReplaced) override;
     void write(std::string_view bytes) override;
     void close() override;
     void discard() override { inner_.discard(); }
@@ -42,6 +44,7 @@ class FaultyDisk final : public Disk {
     void remove_class_files() override;
     void remove_leftovers() override { inner_.remove_leftovers(); }
     std::string read_file(const std::string& name) override;
+    int permissions(const std::string& name) override { return inner_.permissions(name); }
 
   private:
     struct Rule {
@@ -80,6 +83,7 @@ class FaultyCalls final : public FileCalls {
         kRename,
         kLink,
         kUnlink,
+        kChmod,
         kTruncate
     };
 
@@ -97,6 +101,9 @@ class FaultyCalls final : public FileCalls {
     // The disk holds only this many more bytes: a write past them writes what fits, the next
     // one fails with ENOSPC.
     void set_space_left(long bytes) { space_left_ = bytes; }
+    // Just before the next call of the kind on the file of that name, runs the action once: a
+    // second program at work in the folder at that very moment.
+    void before(Call call, std::string name, std::function<void()> action);
     // Takes the faults away again (the record stays).
     void heal();
 
@@ -112,6 +119,7 @@ class FaultyCalls final : public FileCalls {
     int ftruncate(int fd, off_t length) override;
     int close(int fd) override;
     int fstat(int fd, struct stat& st) override { return inner_.fstat(fd, st); }
+    int fchmod(int fd, mode_t mode) override;
     int stat(const std::string& path, struct stat& st) override { return inner_.stat(path, st); }
     int lstat(const std::string& path, struct stat& st) override { return inner_.lstat(path, st); }
     int rename(const std::string& from, const std::string& to) override;
@@ -129,6 +137,11 @@ class FaultyCalls final : public FileCalls {
         std::string name;
         int seen = 0;
     };
+    struct Action {
+        Call call;
+        std::string name;
+        std::function<void()> run;
+    };
     struct ReadStop {
         std::string name;
         long offset;
@@ -142,12 +155,14 @@ class FaultyCalls final : public FileCalls {
     };
     // True (errno set) when a rule fails this call.
     bool fails(Call call, const std::string& name);
+    void act_before(Call call, const std::string& name);
     void note(const std::string& entry);
     std::string name_of(int fd) const;
 
     FileCalls& inner_;
     bool really_sync_;
     std::vector<Rule> rules_;
+    std::vector<Action> actions_;
     std::vector<ReadStop> read_stops_;
     std::map<int, Open> open_;
     long space_left_ = -1;

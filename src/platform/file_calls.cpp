@@ -27,6 +27,7 @@ class SystemFileCalls final : public FileCalls {
     int ftruncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
     int close(int fd) override { return ::close(fd); }
     int fstat(int fd, struct stat& st) override { return ::fstat(fd, &st); }
+    int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
     int stat(const std::string& path, struct stat& st) override {
         return ::stat(path.c_str(), &st);
     }

@@ -22,6 +22,7 @@ class FileCalls {
     virtual int ftruncate(int fd, off_t length) = 0;
     virtual int close(int fd) = 0;
     virtual int fstat(int fd, struct stat& st) = 0;
+    virtual int fchmod(int fd, mode_t mode) = 0;
     virtual int stat(const std::string& path, struct stat& st) = 0;
     virtual int lstat(const std::string& path, struct stat& st) = 0;
     virtual int rename(const std::string& from, const std::string& to) = 0;

@@ -156,20 +156,26 @@ class PosixDisk final : public Disk {
     }
 
     // Whatever holds the temporary name goes first (a leftover of a crash can be a second link
-    // to the class file itself); the temporary file is then created anew, never through a link.
-    void create(const std::string& name, bool exclusive) override {
+    // to the class file itself); the temporary file is then created anew, never through a link
+    // nor into a file that another program put under the name in the meantime.
+    void create(const std::string& name, bool exclusive, int permissions) override {
         close_any();
         struct stat st {};
         if (exclusive && sys_.lstat(path(name), st) == 0) fail(EEXIST, DiskOp::kCreate, name);
+        const int bits = permissions >= 0 ? permissions & kPermissionBits : this->permissions(name);
         const std::string temp = path(temporary_name(name));
         if (sys_.unlink(temp) != 0 && errno != ENOENT) fail(errno, DiskOp::kCreate, name);
+        // A new file gets 0666 less the umask; a file that replaces another starts with that
+        // file's bits less the umask, so that it is never more open than the file it replaces.
+        const mode_t mode = bits >= 0 ? static_cast<mode_t>(bits) : 0666;
         int fd =
-            sys_.open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+            sys_.open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
         if (fd < 0) fail(errno, DiskOp::kCreate, name);
         write_fd_ = fd;
         temp_pending_ = true;
         name_ = name;
         exclusive_ = exclusive;
+        if (bits >= 0) give_bits(fd, bits);
     }
 
     void write(std::string_view bytes) override {
@@ -257,6 +263,12 @@ class PosixDisk final : public Disk {
         }
     }
 
+    int permissions(const std::string& name) override {
+        struct stat st {};
+        if (sys_.stat(path(name), st) != 0 || !S_ISREG(st.st_mode)) return kPermissionsOfReplaced;
+        return static_cast<int>(st.st_mode & kPermissionBits);
+    }
+
     // Whole files, opened like a class file that is read (a FIFO never blocks, a link is followed,
     // only a regular file is read), in full, whatever a signal interrupts.
     std::string read_file(const std::string& name) override {
@@ -285,6 +297,7 @@ class PosixDisk final : public Disk {
 
   private:
     static constexpr std::size_t kLongestLine = 4096;
+    static constexpr int kPermissionBits = 0777;  // read, write, execute of owner, group, others
 
     // Opens a file for reading without waiting for a partner (a FIFO never blocks) and keeps it
     // only when it is a regular file; a link is followed, and a link to nothing is refused rather
@@ -313,6 +326,17 @@ class PosixDisk final : public Disk {
     }
 
     std::string path(const std::string& name) const { return base_ + name; }
+
+    // Gives a file just created the bits that the umask took off. A file system that keeps no
+    // permissions (a FAT stick) may refuse the change: the file then keeps what it was created
+    // with, no more open than the bits asked for, and the write goes on.
+    void give_bits(int fd, int bits) {
+        struct stat st {};
+        if (sys_.fstat(fd, st) == 0 && static_cast<int>(st.st_mode & kPermissionBits) == bits) {
+            return;
+        }
+        sys_.fchmod(fd, static_cast<mode_t>(bits));
+    }
 
     [[noreturn]] void fail(int err, DiskOp op, const std::string& name) {
         throw DiskFailure(failure_code_of(err), op, name);

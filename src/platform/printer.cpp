@@ -283,9 +283,10 @@ class FilePrinter final : public Printer {
     // a FIFO opened again (after a failure) has a new reader, which gets the whole job.
     bool open_job() {
         if (fd_ >= 0) return false;
-        // Non-blocking for the open: a FIFO nobody reads is unavailable, not a hang.
+        // Non-blocking for the open: a FIFO nobody reads is unavailable, not a hang. A new file
+        // gets 0666 less the umask, as other programs' files do.
         const int fd =
-            calls_.open(path_, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+            calls_.open(path_, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
         if (fd < 0) {
             throw PrinterFailure(errno == ENOSPC || errno == EDQUOT ? printer_code::kOutOfPaper
                                                                     : printer_code::kUnavailable);

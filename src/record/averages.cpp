@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace scoreloom::grading {
+namespace scoreloom::record {
 
-StudentAverage student_average(const classes::ClassRecord& record, int student) {
+StudentAverage student_average(const ClassRecord& record, int student) {
     float sum = 0;
     float total = 0;
     for (int i = 1; i <= record.assignment_count; ++i) {
         const long grade = record.grade(i, student);
-        if (grade <= classes::kExcused) continue;
+        if (grade <= kExcused) continue;
         const auto weight = static_cast<float>(record.assignment(i).weight);
         sum += weight * static_cast<float>(grade);
         total += weight;
@@ -159,7 +159,7 @@ std::string percent_text(const StudentAverage& result) {
 }
 
 std::string grade_text(long grade) {
-    if (grade <= classes::kExcused) return std::string(kExcusedText);
+    if (grade <= kExcused) return std::string(kExcusedText);
     // A grade the template holds is its digits, right-aligned in the three positions.
     if (grade >= 0 && grade <= 999) {
         std::string out = "   ";
@@ -177,4 +177,4 @@ std::string number_label(int n) {
     return std::to_string(n);
 }
 
-}  // namespace scoreloom::grading
+}  // namespace scoreloom::record

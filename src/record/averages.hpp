@@ -7,7 +7,7 @@
 
 #include "record/class_record.hpp"
 
-namespace scoreloom::grading {
+namespace scoreloom::record {
 
 // One student's weighted average over all assignments of the class.
 struct StudentAverage {
@@ -18,7 +18,7 @@ struct StudentAverage {
 
 // Averages student j: excused grades (-1 or below) drop out with their weights; the quotient is
 // rounded to single precision, then to one decimal.
-StudentAverage student_average(const classes::ClassRecord& record, int student);
+StudentAverage student_average(const ClassRecord& record, int student);
 
 inline constexpr std::string_view kGradeTemplate = "###";
 inline constexpr std::string_view kAverageTemplate = "###.#";
@@ -40,4 +40,4 @@ std::string grade_text(long grade);
 // The digits of n with no blank around them: "7", "12".
 std::string number_label(int n);
 
-}  // namespace scoreloom::grading
+}  // namespace scoreloom::record

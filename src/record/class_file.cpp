@@ -3,7 +3,7 @@
 
 #include "platform/disk.hpp"
 
-namespace scoreloom::classes {
+namespace scoreloom::record {
 
 std::string number_line(long value) {
     std::string digits = std::to_string(value < 0 ? -value : value);
@@ -208,4 +208,4 @@ void read_roster(LineSource& lines, ClassRecord& r) {
     take_names(lines, r);
 }
 
-}  // namespace scoreloom::classes
+}  // namespace scoreloom::record

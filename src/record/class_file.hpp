@@ -9,7 +9,7 @@
 #include "platform/disk.hpp"
 #include "record/class_record.hpp"
 
-namespace scoreloom::classes {
+namespace scoreloom::record {
 
 // A number line: sign position, digits, one blank, CR LF.
 std::string number_line(long value);
@@ -60,4 +60,4 @@ std::string read_listed_subject(LineSource& lines);
 // Subject, student count and names, and nothing more.
 void read_roster(LineSource& lines, ClassRecord& record);
 
-}  // namespace scoreloom::classes
+}  // namespace scoreloom::record

@@ -3,7 +3,7 @@
 
 #include "record/class_record.hpp"
 
-namespace scoreloom::classes {
+namespace scoreloom::record {
 
 // The scan looks at the files of numbers 1 to 18, one more than the class limit.
 inline constexpr int kLastScannedFile = kMaxClasses + 1;
@@ -21,4 +21,4 @@ class ClassNumbering {
     int next_ = 1;
 };
 
-}  // namespace scoreloom::classes
+}  // namespace scoreloom::record

@@ -3,15 +3,15 @@
 
 #include "record/class_file.hpp"
 
-namespace scoreloom::classes {
+namespace scoreloom::record {
 
 namespace {
 
 // The lines of the open file, counted; the first is kept as the class list shows it, whether the
 // reading rules take it or not.
-class CountedLines final : public LineSource {
+class NumberedLines final : public LineSource {
   public:
-    explicit CountedLines(platform::Disk& disk) : lines_(disk) {}
+    explicit NumberedLines(platform::Disk& disk) : lines_(disk) {}
     bool next(const std::function<void(std::string_view)>& parse) override {
         ++line_;
         if (line_ > 1) return lines_.next(parse);
@@ -76,7 +76,7 @@ std::string failure_in_words(const platform::DiskFailure& f, const std::string& 
 
 ClassReading read_class_on_disk(platform::Disk& disk, const std::string& name) {
     ClassReading reading;
-    CountedLines lines(disk);
+    NumberedLines lines(disk);
     bool opened = false;
     try {
         disk.open_read(name);
@@ -91,4 +91,4 @@ ClassReading read_class_on_disk(platform::Disk& disk, const std::string& name) {
     return reading;
 }
 
-}  // namespace scoreloom::classes
+}  // namespace scoreloom::record

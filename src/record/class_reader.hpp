@@ -7,7 +7,7 @@
 #include "platform/disk.hpp"
 #include "record/class_record.hpp"
 
-namespace scoreloom::classes {
+namespace scoreloom::record {
 
 struct ClassReading {
     std::string subject;  // as the class list shows it: the first 40 characters of the first line
@@ -28,4 +28,4 @@ std::string failure_in_words(const platform::DiskFailure& failure, const std::st
 // What a failure code means, in words: "the disk is full".
 std::string code_in_words(int code);
 
-}  // namespace scoreloom::classes
+}  // namespace scoreloom::record

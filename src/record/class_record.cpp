@@ -1,7 +1,7 @@
-// Clearing the class record and naming class files.
+// Clearing the class record, deleting a student or an assignment, and naming class files.
 #include "record/class_record.hpp"
 
-namespace scoreloom::classes {
+namespace scoreloom::record {
 
 void clear_class(ClassRecord& r) {
     for (int j = 1; j <= r.student_count; ++j)
@@ -29,6 +29,27 @@ void clear_student_position(ClassRecord& r, int j) {
         row[static_cast<std::size_t>(j - 1)] = 0;
 }
 
+void delete_student(ClassRecord& r, int k) {
+    for (int j = k; j < r.student_count; ++j) {
+        r.roster[j - 1] = r.roster[j];
+        for (int i = 1; i <= r.assignment_count; ++i)
+            r.grade(i, j) = r.grade(i, j + 1);
+    }
+    clear_student_position(r, r.student_count);
+    --r.student_count;
+}
+
+void delete_assignment(ClassRecord& r, int a) {
+    if (a > r.assignment_count - r.pending_count) --r.pending_count;
+    for (int k = a; k < r.assignment_count; ++k) {
+        r.assignment(k) = r.assignment(k + 1);
+        for (int j = 1; j <= r.student_count; ++j)
+            r.grade(k, j) = r.grade(k + 1, j);
+    }
+    clear_assignment_position(r, r.assignment_count);
+    --r.assignment_count;
+}
+
 std::string class_file_name(int slot) {
     std::string name = "CLASS00.DAT";
     name[5] = static_cast<char>('0' + slot / 10);
@@ -36,4 +57,4 @@ std::string class_file_name(int slot) {
     return name;
 }
 
-}  // namespace scoreloom::classes
+}  // namespace scoreloom::record

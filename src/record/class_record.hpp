@@ -1,10 +1,11 @@
-// The class record: the one class held in memory, and the names of the class files.
+// The class record: the one class held in memory, the changes made to it as a whole, and the names
+// of the class files.
 #pragma once
 
 #include <array>
 #include <string>
 
-namespace scoreloom::classes {
+namespace scoreloom::record {
 
 inline constexpr int kMaxStudents = 50;
 inline constexpr int kMaxAssignments = 40;
@@ -55,7 +56,18 @@ void clear_class(ClassRecord& record);
 void clear_assignment_position(ClassRecord& record, int assignment);
 void clear_student_position(ClassRecord& record, int student);
 
+// Removes student k with every grade of it; the students after it move up by one. The freed last
+// position is left as a fresh load leaves it, so that a student added next starts with no grades
+// of the one who left.
+void delete_student(ClassRecord& record, int student);
+// Removes assignment a and every grade on it; the later assignments move up by one. When it was
+// one of the batch's assignments (the last pending-count ones) the batch loses it too, so that
+// grade entry asks for exactly the rest and the count never exceeds the assignments left. The
+// freed last position holds what a fresh load leaves there, so that the next assignment added
+// never shows or counts the old grades.
+void delete_assignment(ClassRecord& record, int assignment);
+
 // "CLASS" + the slot as two digits + ".DAT"; slot 18 gives CLASS18.DAT.
 std::string class_file_name(int slot);
 
-}  // namespace scoreloom::classes
+}  // namespace scoreloom::record

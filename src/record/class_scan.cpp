@@ -4,7 +4,7 @@
 #include "record/class_file.hpp"
 #include "record/class_numbering.hpp"
 
-namespace scoreloom::classes {
+namespace scoreloom::record {
 
 void renumber_class_files(platform::Disk& disk,
                           const std::function<void(const std::string& subject)>& found) {
@@ -28,4 +28,4 @@ void renumber_class_files(platform::Disk& disk,
     }
 }
 
-}  // namespace scoreloom::classes
+}  // namespace scoreloom::record

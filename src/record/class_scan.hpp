@@ -7,7 +7,7 @@
 
 #include "platform/disk.hpp"
 
-namespace scoreloom::classes {
+namespace scoreloom::record {
 
 // Probes the class files of numbers 1 to 18 in order, renames each file found into the lowest
 // free slot by the numbering rule (a file past the 17th is left alone) and reads the subject line
@@ -17,4 +17,4 @@ namespace scoreloom::classes {
 void renumber_class_files(platform::Disk& disk,
                           const std::function<void(const std::string& subject)>& found);
 
-}  // namespace scoreloom::classes
+}  // namespace scoreloom::record

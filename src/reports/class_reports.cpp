@@ -17,26 +17,26 @@ constexpr int kRowsInColumn = 25;
 constexpr int kFirstPageStudents = 26;
 
 // The label of student j right-aligned in two columns from a column, then ".  " and the name.
-void student_at(PrintLine& line, int column, const classes::ClassRecord& r, int j) {
-    const std::string label = grading::number_label(j);
+void student_at(PrintLine& line, int column, const record::ClassRecord& r, int j) {
+    const std::string label = record::number_label(j);
     line.at(column + 2 - static_cast<int>(label.size()), label)
         .at(column + 2, ".  ")
         .at(column + 5, r.name(j));
 }
 
-std::string summary_row(const classes::ClassRecord& r, int row) {
+std::string summary_row(const record::ClassRecord& r, int row) {
     PrintLine line;
     if (r.student_count <= kRowsInColumn) {
         student_at(line, 25, r, row);
-        line.field_at(56, grading::average_text(grading::student_average(r, row)));
+        line.field_at(56, record::average_text(record::student_average(r, row)));
         return line.text();
     }
     student_at(line, 1, r, row);
-    line.field_at(31, grading::average_text(grading::student_average(r, row)));
+    line.field_at(31, record::average_text(record::student_average(r, row)));
     const int right = kRowsInColumn + row;
     if (right <= r.student_count) {
         student_at(line, 41, r, right);
-        line.field_at(71, grading::average_text(grading::student_average(r, right)));
+        line.field_at(71, record::average_text(record::student_average(r, right)));
     }
     return line.text();
 }
@@ -63,7 +63,7 @@ Dest fill_page_and_finish(App& app, Printout& out, int count, bool cancelled) {
 
 Dest summary_report(App& app) {
     if (const auto notice = start_report(app, true)) return *notice;
-    const classes::ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     Printout out(app);
     print_heading(out, 32, "SUMMARY AVERAGES", r.subject);
     int count = 10;
@@ -85,7 +85,7 @@ Dest summary_report(App& app) {
 
 Dest roster_report(App& app) {
     start_report(app, false);
-    const classes::ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     Printout out(app);
     const std::string rule(80, '-');
     print_heading(out, 34, "CLASS ROSTER", r.subject);

@@ -15,18 +15,18 @@ namespace {
 
 constexpr int kPageLines = 66;
 
-std::string assignment_line(const classes::ClassRecord& r, int i, int j) {
-    const classes::Assignment& a = r.assignment(i);
-    const std::string label = grading::number_label(i);
+std::string assignment_line(const record::ClassRecord& r, int i, int j) {
+    const record::Assignment& a = r.assignment(i);
+    const std::string label = record::number_label(i);
     PrintLine line;
     line.at(4 - static_cast<int>(label.size()), label)
         .at(4, ".  ")
         .at(7, a.date)
         .at(18, a.description)
-        .at(60, "[X" + grading::number_label(static_cast<int>(a.weight)) + "]");
+        .at(60, "[X" + record::number_label(static_cast<int>(a.weight)) + "]");
     const long grade = r.grade(i, j);
-    if (grade > classes::kExcused) {
-        line.field_at(72, grading::grade_text(grade));
+    if (grade > record::kExcused) {
+        line.field_at(72, record::grade_text(grade));
     } else {
         line.at(70, "NO GRADE");
     }
@@ -35,11 +35,11 @@ std::string assignment_line(const classes::ClassRecord& r, int i, int j) {
 
 // Prints the sheet of student j; false when the teacher aborted during it.
 bool print_sheet(App& app, Printout& out, int j) {
-    const classes::ClassRecord& r = app.record;
+    const record::ClassRecord& r = app.record;
     out.empty_lines(3);
     printing_status(app);
     printing_option_bar(app);
-    out.line(" STUDENT NO. " + grading::number_label(j) + ":  " + r.name(j));
+    out.line(" STUDENT NO. " + record::number_label(j) + ":  " + r.name(j));
     out.line();
     out.line(" SUBJECT:  " + r.subject);
     out.empty_lines(2);
@@ -53,9 +53,9 @@ bool print_sheet(App& app, Printout& out, int j) {
         ++count;
         if (poll_abort(app)) return false;
     }
-    const grading::StudentAverage average = grading::student_average(r, j);
+    const record::StudentAverage average = record::student_average(r, j);
     out.line();
-    out.line(" AVERAGE IS " + grading::percent_text(average));
+    out.line(" AVERAGE IS " + record::percent_text(average));
     out.line();
     out.line(std::string(80, '-'));  // fills the line, so its own end gives an empty line
     count += 5;

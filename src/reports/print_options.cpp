@@ -9,7 +9,7 @@ namespace scoreloom::reports {
 using shell::Place;
 
 std::string print_options_bytes(int page_option) {
-    return classes::number_line(page_option);
+    return record::number_line(page_option);
 }
 
 void read_print_options(shell::App& app) {
@@ -20,7 +20,7 @@ void read_print_options(shell::App& app) {
     while (!found) {
         if (!app.files.read(Place::kOther, [&](std::string_view line) {
                 if (line.find_first_not_of(' ') == std::string_view::npos) return;
-                value = classes::parse_number(line, classes::NumberRule::kMustHaveDigits);
+                value = record::parse_number(line, record::NumberRule::kMustHaveDigits);
                 found = true;
             })) {
             return;

@@ -131,7 +131,7 @@ Dest end_bar(App& app, const EndBar& bar, Dest first_leads_to) {
         if (key == bar.first.front()) return first_leads_to;
         if (key == 'S') return Dest::kReportMenu;
         if (key == 'M') {
-            app.pending_report = 0;
+            app.pending_report = shell::PendingReport::kNone;
             return Dest::kMainMenu;
         }
         shell::beep(app);

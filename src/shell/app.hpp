@@ -5,16 +5,43 @@
 #include <functional>
 #include <string>
 
-#include "classes/class_directory.hpp"
 #include "platform/console.hpp"
 #include "platform/drives.hpp"
 #include "platform/settings.hpp"
+#include "record/class_directory.hpp"
 #include "record/class_record.hpp"
 #include "shell/gateway.hpp"
 
 namespace scoreloom::shell {
 
 enum class Handler { kNone, kDirectoryBuild, kLoadAndSave, kGeneral };
+
+// The report being run: its item on the report menu, which has the same number.
+enum class PendingReport {
+    kNone = 0,
+    kClassGrades = 1,    // grades, entire class
+    kStudentGrades = 2,  // grades, one student
+    kSummary = 3,        // summary averages
+    kRoster = 4,         // roster
+    kOptions = 5,        // the options screen
+};
+
+// The item chosen on the examine menu, with its number there.
+enum class ExamineSelection {
+    kNone = 0,
+    kSummaryAverages = 1,
+    kGrades = 2,
+    kAssignments = 3,
+    kSubjects = 4,
+};
+
+// The file maintenance task chosen last, with its number on the file maintenance menu.
+enum class MaintenanceTask {
+    kNone = 0,
+    kBackup = 1,
+    kNextMarkingPeriod = 2,
+    kEraseAllClasses = 3,
+};
 
 struct App {
     App(platform::Console& c, platform::Disk& d, platform::Printer& p, const platform::Settings& s)
@@ -25,12 +52,12 @@ struct App {
     Gateway files;
 
     bool monochrome = false;
-    classes::ClassRecord record;
-    classes::ClassDirectory directory;
-    int page_option = 0;     // 1 or other non-zero: each grade sheet starts at the top of a page
-    int pending_report = 0;  // the report-menu item being run, 0 for none
-    std::string last_key;    // empty, or the one character last read by a prompt or bar
-    int examine_selection = 0;
+    record::ClassRecord record;
+    record::ClassDirectory directory;
+    int page_option = 0;  // 1 or other non-zero: each grade sheet starts at the top of a page
+    PendingReport pending_report = PendingReport::kNone;
+    std::string last_key;  // empty, or the one character last read by a prompt or bar
+    ExamineSelection examine_selection = ExamineSelection::kNone;
     int chosen_student = 0;  // the student picked on the roster screen
 
     Handler armed = Handler::kNone;
@@ -42,10 +69,9 @@ struct App {
     // The backup's destination drive letter and the loaded slot it saved when it started.
     std::string backup_drive;
     int backup_saved_slot = 0;
-    // Drives A, B and C, and the file maintenance task chosen last: 1 backup, 2 next marking
-    // period, 3 erase all classes, 0 none.
+    // Drives A, B and C, and the file maintenance task chosen last.
     platform::Drives drives;
-    int maintenance_task = 0;
+    MaintenanceTask maintenance_task = MaintenanceTask::kNone;
 };
 
 }  // namespace scoreloom::shell

@@ -1,4 +1,5 @@
-// The places control can go next: every screen returns one of them to the run loop.
+// The places control can go next: every screen returns one of them to the run loop, which has
+// a row for each in its table of destinations (the name and the screen).
 #pragma once
 
 namespace scoreloom::shell {
@@ -32,6 +33,7 @@ enum class Dest {
     kStudentRevision,     // "REIVSE OR DELETE STUDENT" for the chosen student
     kAssignmentList,      // examine item 3
     kSubjectList,         // examine item 4
+    kCount,               // the number of destinations; no place
 };
 
 // A short name of the destination, for reports of where the program stood.

@@ -1,21 +1,13 @@
-// Typing a field: echo, deletion, the length and range checks and the range message.
+// Typing a field: echo, deletion, the length and range checks and the range message; the field
+// marked in the highlight colours.
 #include "shell/field_editor.hpp"
 
 #include "platform/keys.hpp"
+#include "record/typed_values.hpp"
 #include "shell/app.hpp"
 #include "shell/kit.hpp"
 
 namespace scoreloom::shell {
-
-long field_value(std::string_view text) {
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + (c - '0');
-        if (value > 1'000'000'000L) break;  // no field is this long; keep the value finite
-    }
-    return value;
-}
 
 namespace {
 
@@ -63,7 +55,7 @@ std::string enter_field(App& app, const FieldSettings& f) {
         const int length = static_cast<int>(text.size());
         if (!key.is_extended() && key.code == platform::kEnter) {
             if (f.kind != FieldKind::kAlpha) {
-                const long v = field_value(text);
+                const long v = record::typed_number(text);
                 if (v < f.lower || v > f.upper) {
                     con.beep();
                     if (f.reaction == RangeReaction::kMessage) {
@@ -119,12 +111,22 @@ std::string enter_field(App& app, const FieldSettings& f) {
     }
 }
 
+std::string highlighted_field(App& app, int row, int col, const FieldSettings& settings) {
+    app.console.locate(row, col);
+    use(app, Role::kHighlight);
+    app.console.write_repeated(' ', settings.max_length);
+    app.console.locate(row, col);
+    std::string typed = enter_field(app, settings);
+    use(app, Role::kNormal);
+    return typed;
+}
+
 NumberCheck number_check(App& app, std::string_view text, int max_length, long lower, long upper) {
     bool passes = !text.empty() && static_cast<int>(text.size()) <= max_length;
     for (char c : text)
         passes = passes && c >= '0' && c <= '9';
     if (passes) {
-        const long v = field_value(text);
+        const long v = record::typed_number(text);
         passes = v >= lower && v <= upper;
     }
     if (passes) return NumberCheck::kNeg;

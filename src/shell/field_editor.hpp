@@ -28,8 +28,9 @@ struct FieldSettings {
 // Reads a field at the cursor: returns only when Enter ends an entry that passes the checks.
 std::string enter_field(App& app, const FieldSettings& settings);
 
-// The value of the digits at the start of a text; 0 for none (an empty text, or "X...").
-long field_value(std::string_view text);
+// A field marked by blanks in the highlight colours at a row and column, read there and typed in
+// those colours; the colours are the normal ones again after it.
+std::string highlighted_field(App& app, int row, int col, const FieldSettings& settings);
 
 enum class NumberCheck { kNeg, kPos };
 // Passes ("NEG") when the text is 1 to max_length digits whose value lies in the bounds;

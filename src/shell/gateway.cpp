@@ -40,8 +40,8 @@ bool Gateway::read(Place place, const std::function<void(std::string_view)>& par
     });
 }
 
-bool Gateway::create(Place place, const std::string& name, bool exclusive) {
-    return run(place, [&] { disk_.create(name, exclusive); });
+bool Gateway::create(Place place, const std::string& name, bool exclusive, int permissions) {
+    return run(place, [&] { disk_.create(name, exclusive, permissions); });
 }
 
 bool Gateway::write(Place place, std::string_view bytes) {

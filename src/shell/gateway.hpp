@@ -63,7 +63,8 @@ class Gateway {
     // Reads a line and hands it to the parser, which throws a DiskFailure to refuse it; a
     // repeated read offers the refused line again.
     bool read(Place place, const std::function<void(std::string_view)>& parse);
-    bool create(Place place, const std::string& name, bool exclusive = false);
+    bool create(Place place, const std::string& name, bool exclusive = false,
+                int permissions = platform::kPermissionsOfReplaced);
     bool write(Place place, std::string_view bytes);
     bool close(Place place);
     bool rename(Place place, const std::string& from, const std::string& to);
@@ -71,6 +72,8 @@ class Gateway {
     bool remove_class_files(Place place);
     // Deletes the temporary files a crash left behind; it never fails.
     void remove_leftovers();
+    // The permission bits of a file, for a file that will take its place; it never fails.
+    int permissions(const std::string& name) { return disk_.permissions(name); }
 
     // The backup's copy step, which stands for a batch file the program cannot see into: copies
     // a file of this disk to another disk (platform::copy_file). A failure goes to no handler;

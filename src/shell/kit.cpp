@@ -1,10 +1,10 @@
 // The screen kit: frame, rule, prompts, standard messages and option bars, exactly placed.
 #include "shell/kit.hpp"
 
-#include <array>
 #include <cctype>
 #include <vector>
 
+#include "platform/enum_table.hpp"
 #include "shell/app.hpp"
 
 namespace scoreloom::shell {
@@ -113,6 +113,37 @@ void menu_number_prompt(App& app) {
     highlight_prompt(app, 25, 24, "ENTER THE NUMBER OF YOUR SELECTION: ", true);
 }
 
+int numbered_menu(App& app, const NumberedMenu& menu) {
+    // Where the cursor stands after the number prompt.
+    constexpr int kAnswerRow = 25;
+    constexpr int kAnswerCol = 60;
+    constexpr int kAnswerWidth = 19;
+    int row = menu.first_row;
+    for (const std::string_view item : menu.items) {
+        write_at(app, row, menu.col, item);
+        row += menu.row_step;
+    }
+    menu_number_prompt(app);
+    const int count = static_cast<int>(menu.items.size());
+    for (;;) {
+        const int number = digit_value(read_key(app));
+        if (number >= 1 && number <= count) return number;
+        beep(app);
+        switch (menu.refusal) {
+            case MenuRefusal::kBeep:
+                break;
+            case MenuRefusal::kCursorToAnswer:
+                app.console.locate(kAnswerRow, kAnswerCol);
+                break;
+            case MenuRefusal::kAnswerCleared:
+                app.console.locate(kAnswerRow, kAnswerCol);
+                app.console.write_repeated(' ', kAnswerWidth);
+                app.console.locate(kAnswerRow, kAnswerCol);
+                break;
+        }
+    }
+}
+
 char selection_prompt(App& app) {
     highlight_prompt(app, 25, 29, "ENTER YOUR SELECTION: ", true);
     char key = read_key(app);
@@ -136,20 +167,42 @@ void subject_number_prompt(App& app) {
     highlight_prompt(app, 25, 28, "ENTER NUMBER OF SUBJECT: ", false);
 }
 
+namespace {
+
+struct StandardMessage {
+    Message message;
+    int row, col;
+    const char* text;
+};
+
+constexpr platform::EnumTable<Message, StandardMessage> kMessages{{
+    {Message::kNoStudents, 12, 26, "NO STUDENTS SHOWN FOR THIS CLASS"},
+    {Message::kNoClassLoaded, 12, 23, "NO CLASSES HAVE BEEN LOADED INTO MEMORY"},
+    {Message::kNoGrades, 13, 21, "NO GRADES HAVE BEEN ENTERED FOR THIS CLASS"},
+    {Message::kNoClasses, 12, 32, "NO CLASSES ON FILE"},
+}};
+static_assert(platform::rows_match_enum(kMessages, &StandardMessage::message),
+              "one row for each message, in the order of Message");
+
+}  // namespace
+
 void standard_message(App& app, Message message) {
-    struct Place {
-        int row, col;
-        const char* text;
-    };
-    static constexpr std::array<Place, 4> kMessages{{
-        {12, 26, "NO STUDENTS SHOWN FOR THIS CLASS"},
-        {12, 23, "NO CLASSES HAVE BEEN LOADED INTO MEMORY"},
-        {13, 21, "NO GRADES HAVE BEEN ENTERED FOR THIS CLASS"},
-        {12, 32, "NO CLASSES ON FILE"},
-    }};
-    const Place& m = kMessages[static_cast<std::size_t>(message)];
+    const StandardMessage& m = kMessages[static_cast<std::size_t>(message)];
     app.console.write_at(m.row, m.col, m.text);
     app.console.line_end();
+}
+
+char invalid_entry_retry(App& app, int row, Role role, int clear_from) {
+    beep(app);
+    app.console.locate(row, 30);
+    write_in(app, role, "NOT A VALID ENTRY");
+    option_bar(app, Bar::kRetry);
+    const char key = upper(selection_prompt(app));
+    if (key == 'R') {
+        for (int r = clear_from; r <= 25; ++r)
+            blank_row(app, r);
+    }
+    return key;
 }
 
 char read_yes_no(App& app) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,6 +55,26 @@ void menu_pause(App& app);
 void menu_pause_without_rule(App& app);
 // Rule on row 23 and "ENTER THE NUMBER OF YOUR SELECTION: "; the caller reads the key.
 void menu_number_prompt(App& app);
+// What a numbered menu does at a key that names none of its items, after the beep.
+enum class MenuRefusal {
+    kBeep,            // nothing more
+    kCursorToAnswer,  // the cursor goes back to its place after the number prompt
+    kAnswerCleared,   // the 19 columns after the number prompt are blanked, the cursor back there
+};
+
+// A numbered menu: its items ("1.  SELECT CLASS", ...) from a row down, a step of rows apart, at
+// one column; choosing an item is typing its number.
+struct NumberedMenu {
+    int first_row;
+    int row_step;
+    int col;
+    std::span<const std::string_view> items;
+    MenuRefusal refusal;
+};
+// Draws the items and the number prompt (menu_number_prompt), then reads keys until a digit
+// names an item, beeping at every other key; returns that item's number, 1 to the item count.
+int numbered_menu(App& app, const NumberedMenu& menu);
+
 // "ENTER YOUR SELECTION: ", one key, stored as the last key and returned.
 char selection_prompt(App& app);
 // The same text with the cursor hidden; a field follows.
@@ -61,7 +83,7 @@ void student_number_prompt(App& app);
 void assignment_number_prompt(App& app);
 void subject_number_prompt(App& app);
 
-enum class Message { kNoStudents, kNoClassLoaded, kNoGrades, kNoClasses };
+enum class Message { kNoStudents, kNoClassLoaded, kNoGrades, kNoClasses, kCount };
 // A standard message at its place, followed by a line end.
 void standard_message(App& app, Message message);
 
@@ -84,6 +106,12 @@ enum class Bar {
 char option_bar(App& app, Bar bar);
 // "REVISION HAS BEEN ACCEPTED" and the bar E XAMINE word, S UBMENU, M ENU.
 void revision_accepted_bar(App& app, std::string_view word);
+
+// The answer to a text field left empty: a beep, "NOT A VALID ENTRY" from column 30 of a row in a
+// role's colours, the R ETRY, S UBMENU, M ENU bar and the selection prompt; returns the key read,
+// in upper case. For R the rows from clear_from to 25 are blanked first, for the field to be
+// asked for again.
+char invalid_entry_retry(App& app, int row, Role role, int clear_from);
 
 // Reads keys until one of Y, y, N, n, beeping at every other key; returns the key as typed.
 char read_yes_no(App& app);

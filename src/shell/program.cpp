@@ -15,6 +15,7 @@
 #include "maintenance/backup.hpp"
 #include "maintenance/file_maintenance.hpp"
 #include "maintenance/marking_period.hpp"
+#include "platform/enum_table.hpp"
 #include "reports/class_reports.hpp"
 #include "reports/grade_report.hpp"
 #include "reports/report_menu.hpp"
@@ -24,131 +25,63 @@
 
 namespace scoreloom::shell {
 
+namespace {
+
+// A destination's name, for reports of where the program stood, and its screen (none for
+// kQuit, which ends the run loop).
+struct Destination {
+    Dest dest;
+    const char* name;
+    Dest (*screen)(App&);
+};
+
+constexpr platform::EnumTable<Dest, Destination> kDestinations{{
+    {Dest::kStartup, "start-up", startup},
+    {Dest::kMainMenu, "main menu", main_menu},
+    {Dest::kQuit, "quit", nullptr},
+    {Dest::kClassSelection, "class selection", classes::class_selection_menu},
+    {Dest::kAssignmentEntry, "assignment entry", grading::assignment_entry},
+    {Dest::kGradeEntry, "grade entry", grading::grade_entry},
+    {Dest::kExamineMenu, "examine menu", examine::examine_menu},
+    {Dest::kAddStudents, "adding students", classes::add_students},
+    {Dest::kReportMenu, "report menu", reports::report_menu},
+    {Dest::kSaveData, "save data", classes::save_data_to_disk},
+    {Dest::kFileMaintenance, "file maintenance", maintenance::file_maintenance_menu},
+    {Dest::kBackup, "backup", maintenance::backup},
+    {Dest::kNextMarkingPeriod, "next marking period", maintenance::next_marking_period},
+    {Dest::kMarkingPeriodSetup, "marking period set-up", maintenance::marking_period_setup},
+    {Dest::kEraseAllClasses, "erase all classes", maintenance::erase_all_classes},
+    {Dest::kClassList, "class list", classes::class_list},
+    {Dest::kNewClass, "new class", classes::new_class},
+    {Dest::kRoster, "roster", classes::roster},
+    {Dest::kClassGradeReport, "grade report", reports::class_grade_report},
+    {Dest::kSummaryReport, "summary report", reports::summary_report},
+    {Dest::kRosterReport, "roster report", reports::roster_report},
+    {Dest::kStudentGradeReport, "student grade report", reports::student_grade_report},
+    {Dest::kPrintOptions, "print options", reports::options_screen},
+    {Dest::kSummaryAverages, "summary averages", examine::summary_averages},
+    {Dest::kGradeSheet, "grade sheet", examine::grade_sheet},
+    {Dest::kStudentRevision, "student revision", classes::student_revision},
+    {Dest::kAssignmentList, "assignment list", examine::assignment_list},
+    {Dest::kSubjectList, "subject list", examine::subject_list},
+}};
+static_assert(platform::rows_match_enum(kDestinations, &Destination::dest),
+              "one row for each destination, in the order of Dest");
+
+// Shows the destination's screen and returns where it leads.
+Dest dispatch(App& app, Dest d) {
+    const Destination* row = platform::row_of(kDestinations, d);
+    return row != nullptr && row->screen != nullptr ? row->screen(app) : Dest::kQuit;
+}
+
+}  // namespace
+
 const char* dest_name(Dest d) {
-    switch (d) {
-        case Dest::kStartup:
-            return "start-up";
-        case Dest::kMainMenu:
-            return "main menu";
-        case Dest::kQuit:
-            return "quit";
-        case Dest::kClassSelection:
-            return "class selection";
-        case Dest::kAssignmentEntry:
-            return "assignment entry";
-        case Dest::kGradeEntry:
-            return "grade entry";
-        case Dest::kExamineMenu:
-            return "examine menu";
-        case Dest::kAddStudents:
-            return "adding students";
-        case Dest::kReportMenu:
-            return "report menu";
-        case Dest::kSaveData:
-            return "save data";
-        case Dest::kFileMaintenance:
-            return "file maintenance";
-        case Dest::kBackup:
-            return "backup";
-        case Dest::kNextMarkingPeriod:
-            return "next marking period";
-        case Dest::kMarkingPeriodSetup:
-            return "marking period set-up";
-        case Dest::kEraseAllClasses:
-            return "erase all classes";
-        case Dest::kClassList:
-            return "class list";
-        case Dest::kNewClass:
-            return "new class";
-        case Dest::kRoster:
-            return "roster";
-        case Dest::kClassGradeReport:
-            return "grade report";
-        case Dest::kSummaryReport:
-            return "summary report";
-        case Dest::kRosterReport:
-            return "roster report";
-        case Dest::kStudentGradeReport:
-            return "student grade report";
-        case Dest::kPrintOptions:
-            return "print options";
-        case Dest::kSummaryAverages:
-            return "summary averages";
-        case Dest::kGradeSheet:
-            return "grade sheet";
-        case Dest::kStudentRevision:
-            return "student revision";
-        case Dest::kAssignmentList:
-            return "assignment list";
-        case Dest::kSubjectList:
-            return "subject list";
-    }
-    return "?";
+    const Destination* row = platform::row_of(kDestinations, d);
+    return row != nullptr ? row->name : "?";
 }
 
 namespace {
-
-Dest dispatch(App& app, Dest d) {
-    switch (d) {
-        case Dest::kStartup:
-            return startup(app);
-        case Dest::kMainMenu:
-            return main_menu(app);
-        case Dest::kSaveData:
-            return classes::save_data_to_disk(app);
-        case Dest::kAssignmentEntry:
-            return grading::assignment_entry(app);
-        case Dest::kGradeEntry:
-            return grading::grade_entry(app);
-        case Dest::kClassSelection:
-            return classes::class_selection_menu(app);
-        case Dest::kClassList:
-            return classes::class_list(app);
-        case Dest::kNewClass:
-            return classes::new_class(app);
-        case Dest::kAddStudents:
-            return classes::add_students(app);
-        case Dest::kExamineMenu:
-            return examine::examine_menu(app);
-        case Dest::kSummaryAverages:
-            return examine::summary_averages(app);
-        case Dest::kRoster:
-            return classes::roster(app);
-        case Dest::kSubjectList:
-            return examine::subject_list(app);
-        case Dest::kStudentRevision:
-            return classes::student_revision(app);
-        case Dest::kGradeSheet:
-            return examine::grade_sheet(app);
-        case Dest::kAssignmentList:
-            return examine::assignment_list(app);
-        case Dest::kFileMaintenance:
-            return maintenance::file_maintenance_menu(app);
-        case Dest::kBackup:
-            return maintenance::backup(app);
-        case Dest::kNextMarkingPeriod:
-            return maintenance::next_marking_period(app);
-        case Dest::kMarkingPeriodSetup:
-            return maintenance::marking_period_setup(app);
-        case Dest::kEraseAllClasses:
-            return maintenance::erase_all_classes(app);
-        case Dest::kReportMenu:
-            return reports::report_menu(app);
-        case Dest::kPrintOptions:
-            return reports::options_screen(app);
-        case Dest::kClassGradeReport:
-            return reports::class_grade_report(app);
-        case Dest::kStudentGradeReport:
-            return reports::student_grade_report(app);
-        case Dest::kSummaryReport:
-            return reports::summary_report(app);
-        case Dest::kRosterReport:
-            return reports::roster_report(app);
-        case Dest::kQuit:
-            break;
-    }
-    return Dest::kQuit;
-}
 
 // The screen as the program leaves it: cleared, in the colours it was drawn with last.
 void clear_for_exit(platform::Console& console) {

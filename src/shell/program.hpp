@@ -19,7 +19,8 @@ struct Outcome {
         kFatal,  // a failure no recovery handles
     };
     Kind kind = Kind::kQuit;
-    // For kFatal: one line naming the failure code and where it arose.
+    // For kFatal: the fatal error report (fatal_report), three lines: the failure code, the
+    // operation and where it arose; what is wrong; what the teacher can do.
     std::string report;
 };
 

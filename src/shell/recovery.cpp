@@ -103,7 +103,7 @@ void arm(App& app, Handler handler) {
 }
 
 void forget_loaded_class(App& app) {
-    classes::clear_class(app.record);
+    record::clear_class(app.record);
     app.record.loaded_slot = 0;
 }
 
@@ -136,7 +136,7 @@ Resumption printer_recovery(App& app, const Failure& f) {
             case 'S':
                 throw Transfer{Dest::kReportMenu};
             case 'M':
-                app.pending_report = 0;
+                app.pending_report = PendingReport::kNone;
                 throw Transfer{Dest::kMainMenu};
             default:
                 beep(app);
@@ -155,7 +155,7 @@ Resumption printer_recovery(App& app, const Failure& f) {
     // The backup starts again in the task it served only when file maintenance itself failed:
     // after any other failure it is a plain backup, and a task given up is over.
     const bool maintenance = f.place == Place::kBackup || f.place == Place::kMarkingPeriod;
-    if (key != 'R' || !maintenance) app.maintenance_task = 0;
+    if (key != 'R' || !maintenance) app.maintenance_task = MaintenanceTask::kNone;
     throw Transfer{key == 'R' ? Dest::kBackup : Dest::kMainMenu};
 }
 

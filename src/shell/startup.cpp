@@ -1,10 +1,10 @@
 // Start-up: the class directory, the display kind, the print options, the title screen.
 #include "shell/startup.hpp"
 
-#include "classes/class_directory.hpp"
 #include "platform/cp437.hpp"
 #include "reports/print_options.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
 #include "shell/kit.hpp"
 #include "shell/recovery.hpp"
 
@@ -62,7 +62,7 @@ void draw_title_screen(App& app) {
 }
 
 Dest startup(App& app) {
-    classes::scan_class_files(app);
+    scan_class_files(app);
     // Only once every class file has its name: a temporary file is never one of them.
     app.files.remove_leftovers();
 

@@ -1,5 +1,5 @@
-// The class directory: renumbering at start-up, the class list, fatal failures and the changes.
-#include "classes/class_directory.hpp"
+// The class directory: renumbering at start-up, the class list and fatal failures.
+#include "shell/class_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +35,13 @@ TEST(DirectoryScan, RenumbersTheClassFilesWithoutGaps) {
     for (const Case& c : cases) {
         Harness h;
         for (int k : c.present)
-            h.put_file(class_file_name(k), class_file(subject_of(k), {"A"}));
+            h.put_file(record::class_file_name(k), class_file(subject_of(k), {"A"}));
         auto r = h.run(" 12");
         SCOPED_TRACE(c.present.size());
         std::vector<std::string> expected_files;
         for (std::size_t s = 1; s <= c.expected.size(); ++s) {
-            expected_files.push_back(class_file_name(static_cast<int>(s)));
-            EXPECT_EQ(h.file(class_file_name(static_cast<int>(s))),
+            expected_files.push_back(record::class_file_name(static_cast<int>(s)));
+            EXPECT_EQ(h.file(record::class_file_name(static_cast<int>(s))),
                       class_file(subject_of(c.expected[s - 1]), {"A"}));
             EXPECT_EQ(h.trimmed_row(4 + static_cast<int>(s)).substr(34),
                       subject_of(c.expected[s - 1]));
@@ -60,7 +60,7 @@ TEST(DirectoryScan, RenumbersTheClassFilesWithoutGaps) {
 TEST(DirectoryScan, AClassBeyondTheSeventeenSlotsIsLeftAlone) {
     Harness h;
     for (int k = 1; k <= 18; ++k)
-        h.put_file(class_file_name(k), class_file(subject_of(k), {"A"}));
+        h.put_file(record::class_file_name(k), class_file(subject_of(k), {"A"}));
     h.run(" 12");
     EXPECT_EQ(h.file("CLASS18.DAT"), class_file(subject_of(18), {"A"}));
     EXPECT_EQ(h.trimmed_row(21).substr(29), "17 . SUBJECT 17");
@@ -126,7 +126,7 @@ TEST(ClassList, NumbersLineUpOnTheirLastDigit) {
     for (int count : {1, 9, 10, 17}) {
         Harness h;
         for (int k = 1; k <= count; ++k) {
-            h.put_file(class_file_name(k),
+            h.put_file(record::class_file_name(k),
                        class_file(k == count ? std::string(40, 'Z') : subject_of(k), {"A"}));
         }
         h.run(" 12");
@@ -146,24 +146,6 @@ TEST(ClassList, NumbersLineUpOnTheirLastDigit) {
         EXPECT_EQ(h.attr(25, 25), h.role(shell::Role::kHighlight));
         EXPECT_EQ(h.screen().cursor_col(), 60);
     }
-}
-
-TEST(Directory, ChangesKeepTheSlotsContiguous) {
-    ClassDirectory d;
-    d.add("A");
-    d.add("B");
-    d.add("C");
-    d.rename(2, "B2");
-    EXPECT_EQ(d.count, 3);
-    EXPECT_EQ(d.entry(2), "B2");
-    d.remove(1);
-    EXPECT_EQ(d.count, 2);
-    EXPECT_EQ(d.entry(1), "B2");
-    EXPECT_EQ(d.entry(2), "C");
-    EXPECT_EQ(d.entries[2], "");
-    d.empty();
-    EXPECT_EQ(d.count, 0);
-    EXPECT_EQ(d.entries[0], "");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Loading and saving a class on a disk that fails part-way: a fault never changes or loses a
 // grade, and never leaves the class file cut short.
-#include "classes/class_store.hpp"
+#include "shell/class_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +126,59 @@ TEST(SaveClass, ALeftoverTemporaryNameNeverTruncatesTheClass) {
         EXPECT_EQ(r.waiting_at, "recovery");
         EXPECT_EQ(h.text(14, 35, 9), "DISK FULL");
         EXPECT_EQ(h.file("CLASS01.DAT"), kExample);
+        EXPECT_EQ(h.file("OTHER"), "the teacher's own\r\n");
+        EXPECT_EQ(h.file_names(),
+                  (std::vector<std::string>{"CLASS01.DAT", "OTHER", "PRINTOPT.PRF"}));
+    }
+}
+
+// Another program that puts a file under the temporary name after the save has deleted what was
+// there, and before the save creates it, makes the save fail: the save never writes into a file
+// it did not create, so the class file and the file linked there stay as they were. R saves
+// again, and then the save goes through.
+TEST(SaveClass, ATemporaryNameTakenJustBeforeItsCreationFailsTheSave) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> put_back;
+    };
+    const std::vector<Case> cases{
+        {"a hard link to the class file",
+         [](const std::filesystem::path& d) {
+             std::filesystem::create_hard_link(d / "CLASS01.DAT", d / "~CLASS01.DAT.NEW");
+         }},
+        {"a hard link to another file",
+         [](const std::filesystem::path& d) {
+             std::filesystem::create_hard_link(d / "OTHER", d / "~CLASS01.DAT.NEW");
+         }},
+        {"a symbolic link to another file",
+         [](const std::filesystem::path& d) {
+             std::filesystem::create_symlink(d / "OTHER", d / "~CLASS01.DAT.NEW");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.put_file("CLASS01.DAT", kExample);
+        h.put_file("OTHER", "the teacher's own\r\n");
+        auto load = [&](shell::App& app) {
+            app.record = testing::example_class();
+            app.record.grade(1, 1) = 100;
+            h.calls().before(FaultyCalls::Call::kOpen, "~CLASS01.DAT.NEW",
+                             [&] { c.put_back(h.dir()); });
+        };
+        auto r = h.run(" 7", load);
+        EXPECT_EQ(r.waiting_at, "recovery");
+        EXPECT_EQ(h.beeps(), 1);
+        EXPECT_EQ(h.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");
+        EXPECT_EQ(h.file("CLASS01.DAT"), kExample);
+        EXPECT_EQ(h.file("OTHER"), "the teacher's own\r\n");
+
+        r = h.run(" 7r", load);
+        EXPECT_EQ(r.waiting_at, "save data");
+        EXPECT_EQ(h.text(18, 27, 25), "DATA IS NOW SAVED TO DISK");
+        std::string saved = kExample;
+        saved.replace(saved.find("\r\n 85 \r\n"), 8, "\r\n 100 \r\n");
+        EXPECT_EQ(h.file("CLASS01.DAT"), saved);
         EXPECT_EQ(h.file("OTHER"), "the teacher's own\r\n");
         EXPECT_EQ(h.file_names(),
                   (std::vector<std::string>{"CLASS01.DAT", "OTHER", "PRINTOPT.PRF"}));

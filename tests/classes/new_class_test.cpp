@@ -198,7 +198,7 @@ TEST(NewClass, AnAbandonedClassLeavesNothingThatCouldBeSaved) {
 TEST(NewClass, TheLimitOfSeventeenClasses) {
     Harness h;
     for (int k = 1; k <= 17; ++k) {
-        h.put_file(class_file_name(k), class_file("S" + std::to_string(k), {"A"}));
+        h.put_file(record::class_file_name(k), class_file("S" + std::to_string(k), {"A"}));
     }
     auto r = h.run(" 123<ret>m11");
     EXPECT_EQ(h.beeps(), 1);

@@ -17,7 +17,7 @@ using testing::numbered_names;
 // A class of n students with one assignment of weight 10; student j scored 50 + j, except that
 // student 3 is excused.
 std::string graded_class(int n, const std::string& subject = "ALGEBRA I") {
-    classes::ClassRecord r;
+    record::ClassRecord r;
     r.subject = subject;
     r.student_count = n;
     for (int j = 1; j <= n; ++j)
@@ -25,8 +25,8 @@ std::string graded_class(int n, const std::string& subject = "ALGEBRA I") {
     r.assignment_count = 1;
     r.assignment(1) = {"09/08/88", "HOMEWORK 1", 10};
     for (int j = 1; j <= n; ++j)
-        r.grade(1, j) = j == 3 ? classes::kExcused : 50 + j;
-    return classes::format_class(r);
+        r.grade(1, j) = j == 3 ? record::kExcused : 50 + j;
+    return record::format_class(r);
 }
 
 const std::string kLoad = " 121<ret>m";
@@ -124,7 +124,7 @@ TEST(SummaryAverages, MessagesInsteadOfAList) {
 
 TEST(SummaryAverages, LongNamesAndSubjectsStayOnTheScreen) {
     Harness h;
-    classes::ClassRecord r;
+    record::ClassRecord r;
     r.subject = std::string(40, 'S');
     r.student_count = 10;
     for (int j = 1; j <= 10; ++j)
@@ -133,7 +133,7 @@ TEST(SummaryAverages, LongNamesAndSubjectsStayOnTheScreen) {
     r.assignment(1) = {"D", "A", 1};
     for (int j = 1; j <= 10; ++j)
         r.grade(1, j) = 999;
-    h.put_file("CLASS01.DAT", classes::format_class(r));
+    h.put_file("CLASS01.DAT", record::format_class(r));
     h.run(kLoad + "41");
     // With a 40-character subject the title is 74 characters, drawn whole across the screen.
     const std::string title = "GRADE AVERAGES (%)   \xBA   SUBJECT: " + std::string(40, 'S');

@@ -188,10 +188,10 @@ TEST(GradeSheet, ClearsThePendingReport) {
     app.record.student_count = 1;
     app.record.roster[0] = "ADAMS";
     app.chosen_student = 1;
-    app.pending_report = 2;
+    app.pending_report = shell::PendingReport::kStudentGrades;
     rig.keys("s");
     EXPECT_EQ(grade_sheet(app), shell::Dest::kExamineMenu);
-    EXPECT_EQ(app.pending_report, 0);
+    EXPECT_EQ(app.pending_report, shell::PendingReport::kNone);
 }
 
 TEST(GradeSheet, ALongTitleShortensTheSubjectAndKeepsTheName) {

@@ -21,7 +21,7 @@ std::string subject_file(int k) {
 
 void four_classes(Harness& h) {
     for (int k = 1; k <= 4; ++k)
-        h.put_file(classes::class_file_name(k), subject_file(k));
+        h.put_file(record::class_file_name(k), subject_file(k));
     h.put_file("PRINTOPT.PRF", " 0 \r\n");
 }
 
@@ -261,7 +261,7 @@ TEST(SubjectList, EveryFailureOfARenameKeepsTheLoadedClass) {
         // The class loaded before is still loaded in its slot, its unsaved work included.
         EXPECT_EQ(again.framed_title(), "SUBJECT " + std::to_string(c.loaded));
         EXPECT_EQ(again.text(13, 15, 27), "NUMBER OF ASSIGNMENTS:  1  ");
-        EXPECT_EQ(again.file(classes::class_file_name(c.loaded)),
+        EXPECT_EQ(again.file(record::class_file_name(c.loaded)),
                   lines({"SUBJECT " + std::to_string(c.loaded), " 1 ",
                          "PUPIL " + std::to_string(c.loaded), " 1 ", " 1 ", "N", "09/01/88",
                          "HOMEWORK", " 10 ", " 0 "}));

@@ -23,11 +23,11 @@ void write(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 // Reads the file as a class; false when it is refused.
-bool read_whole(platform::Disk& disk, classes::ClassRecord& record) {
+bool read_whole(platform::Disk& disk, record::ClassRecord& record) {
     try {
         disk.open_read("CLASS01.DAT");
-        classes::DiskLines lines(disk);
-        classes::read_class(lines, record, [] {});
+        record::DiskLines lines(disk);
+        record::read_class(lines, record, [] {});
         disk.close();
         return true;
     } catch (const platform::DiskFailure&) {
@@ -36,25 +36,25 @@ bool read_whole(platform::Disk& disk, classes::ClassRecord& record) {
     }
 }
 
-void require_within_limits(const classes::ClassRecord& r) {
-    require(r.student_count >= 0 && r.student_count <= classes::kMaxStudents, "student count");
-    require(r.assignment_count >= 0 && r.assignment_count <= classes::kMaxAssignments,
+void require_within_limits(const record::ClassRecord& r) {
+    require(r.student_count >= 0 && r.student_count <= record::kMaxStudents, "student count");
+    require(r.assignment_count >= 0 && r.assignment_count <= record::kMaxAssignments,
             "assignment count");
     require(r.pending_count >= 0 && r.pending_count <= r.assignment_count, "pending count");
-    require(r.subject.size() <= classes::kSubjectLength, "subject length");
+    require(r.subject.size() <= record::kSubjectLength, "subject length");
     for (int j = 1; j <= r.student_count; ++j) {
-        require(r.name(j).size() <= classes::kNameLength, "name length");
+        require(r.name(j).size() <= record::kNameLength, "name length");
     }
     for (int i = 1; i <= r.assignment_count; ++i) {
-        require(r.assignment(i).date.size() <= classes::kDateLength, "date length");
-        require(r.assignment(i).description.size() <= classes::kDescriptionLength,
+        require(r.assignment(i).date.size() <= record::kDateLength, "date length");
+        require(r.assignment(i).description.size() <= record::kDescriptionLength,
                 "description length");
-        require(r.assignment(i).weight >= classes::kLowestWeight &&
-                    r.assignment(i).weight <= classes::kHighestWeight,
+        require(r.assignment(i).weight >= record::kLowestWeight &&
+                    r.assignment(i).weight <= record::kHighestWeight,
                 "weight range");
         for (int j = 1; j <= r.student_count; ++j) {
             const long g = r.grade(i, j);
-            require(g >= -classes::kLargestWhole && g <= classes::kLargestWhole, "grade range");
+            require(g >= -record::kLargestWhole && g <= record::kLargestWhole, "grade range");
         }
     }
 }
@@ -66,30 +66,30 @@ void check_class_bytes(const std::filesystem::path& work_dir, const std::string&
     write(file, bytes);
     auto disk = platform::make_posix_disk(work_dir.string(), false);
 
-    classes::ClassRecord record;
+    record::ClassRecord record;
     if (read_whole(*disk, record)) {
         require_within_limits(record);
         // Written out and read again, the class is the same class.
-        const std::string written = classes::format_class(record);
+        const std::string written = record::format_class(record);
         write(file, written);
-        classes::ClassRecord again;
+        record::ClassRecord again;
         require(read_whole(*disk, again), "a written class is refused");
-        require(classes::format_class(again) == written, "round trip changes the class");
+        require(record::format_class(again) == written, "round trip changes the class");
     }
 
     write(file, bytes);
     try {
         disk->open_read("CLASS01.DAT");
-        classes::DiskLines lines(*disk);
-        require(classes::read_listed_subject(lines).size() <= classes::kSubjectLength,
+        record::DiskLines lines(*disk);
+        require(record::read_listed_subject(lines).size() <= record::kSubjectLength,
                 "listed subject length");
     } catch (const platform::DiskFailure&) {
     }
     try {
         disk->open_read("CLASS01.DAT");
-        classes::DiskLines lines(*disk);
-        classes::ClassRecord roster;
-        classes::read_roster(lines, roster);
+        record::DiskLines lines(*disk);
+        record::ClassRecord roster;
+        record::read_roster(lines, roster);
         require_within_limits(roster);
     } catch (const platform::DiskFailure&) {
     }

@@ -15,7 +15,7 @@ namespace scoreloom::grading::fixtures {
 inline std::function<void(shell::App&)> algebra(int assignments = 0, int pending = 0,
                                                 char flag = 'Y', int students = 2) {
     return [=](shell::App& app) {
-        classes::ClassRecord& r = app.record;
+        record::ClassRecord& r = app.record;
         r.loaded_slot = 1;
         r.subject = "ALGEBRA I";
         r.student_count = students;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "class_fixtures.hpp"
-#include "classes/class_store.hpp"
+#include "shell/class_files.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::grading {
@@ -116,7 +116,7 @@ TEST(GradeEntry, ABatchSavedBeforeItsGradesStillWaitsAfterLoading) {
 
     const auto load_slot_1 = [](shell::App& app) {
         app.record.loaded_slot = 1;
-        classes::load_class(app);
+        shell::load_class(app);
     };
     r = h.run(" 3" + kGrades + " 7", load_slot_1);
     EXPECT_EQ(r.waiting_at, "save data");

@@ -381,8 +381,9 @@ TEST(Backup, IsWhereRetryLeadsAfterAFailedSaveElsewhere) {
 // After "BACKUP IS COMPLETE" no handler is armed until the main menu arms the general recovery
 // again; as the first task of the next marking period the general recovery stays armed.
 TEST(Backup, IsDisarmedOnlyWhenItEndsWithItsOwnMessage) {
-    for (int task : {1, 2}) {
-        SCOPED_TRACE(task);
+    using shell::MaintenanceTask;
+    for (MaintenanceTask task : {MaintenanceTask::kBackup, MaintenanceTask::kNextMarkingPeriod}) {
+        SCOPED_TRACE(static_cast<int>(task));
         testing::Rig rig;
         shell::App& app = rig.app();
         rig.put_file("CLASS01.DAT", kClass1);
@@ -394,11 +395,11 @@ TEST(Backup, IsDisarmedOnlyWhenItEndsWithItsOwnMessage) {
         rig.keys("cb<ret>");
         try {
             EXPECT_EQ(backup(app), shell::Dest::kMarkingPeriodSetup);
-            EXPECT_EQ(task, 2);
+            EXPECT_EQ(task, MaintenanceTask::kNextMarkingPeriod);
             EXPECT_EQ(app.armed, shell::Handler::kGeneral);
         } catch (const testing::ScriptTerminal::ScriptEnded&) {
             // Waiting at the menu pause below the completion message.
-            EXPECT_EQ(task, 1);
+            EXPECT_EQ(task, MaintenanceTask::kBackup);
             EXPECT_EQ(rig.text(12, 31, 18), "BACKUP IS COMPLETE");
             EXPECT_EQ(app.armed, shell::Handler::kNone);
         }

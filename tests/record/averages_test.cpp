@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace scoreloom::grading {
+namespace scoreloom::record {
 namespace {
 
 struct Scored {
@@ -14,8 +14,8 @@ struct Scored {
 };
 
 // A class of one student with one assignment for each score.
-classes::ClassRecord record_of(const std::vector<Scored>& scores) {
-    classes::ClassRecord r;
+ClassRecord record_of(const std::vector<Scored>& scores) {
+    ClassRecord r;
     r.subject = "ALGEBRA I";
     r.student_count = 1;
     r.assignment_count = static_cast<int>(scores.size());
@@ -65,7 +65,7 @@ TEST(StudentAverage, WeightsRoundingAndNoGrades) {
 
 TEST(StudentAverage, AveragesOneStudentAndCountsAnUnrecordedBatch) {
     // Assignment 2 was just entered: its grade positions hold what they held before.
-    classes::ClassRecord r = record_of({{10, 80}, {10, 0}});
+    ClassRecord r = record_of({{10, 80}, {10, 0}});
     r.student_count = 2;
     r.pending_count = 1;
     r.grades_recorded = 'N';
@@ -123,4 +123,4 @@ TEST(DisplayTemplates, GradesAndNumberLabels) {
 }
 
 }  // namespace
-}  // namespace scoreloom::grading
+}  // namespace scoreloom::record

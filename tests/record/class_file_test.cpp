@@ -8,7 +8,7 @@
 #include "platform/disk.hpp"
 #include "support/harness.hpp"
 
-namespace scoreloom::classes {
+namespace scoreloom::record {
 namespace {
 
 using testing::lines;
@@ -233,4 +233,4 @@ TEST(ClassFileName, HasTwoDigits) {
 }
 
 }  // namespace
-}  // namespace scoreloom::classes
+}  // namespace scoreloom::record

@@ -147,13 +147,6 @@ TEST(FieldEditor, AfterTheRangeMessageTheFieldIsTypedAgain) {
     EXPECT_EQ(rig.text(kRow, 79, 1), "Z");
 }
 
-TEST(FieldEditor, FieldValueTakesTheLeadingDigits) {
-    EXPECT_EQ(field_value(""), 0);
-    EXPECT_EQ(field_value("05"), 5);
-    EXPECT_EQ(field_value("X12"), 0);
-    EXPECT_EQ(field_value("999"), 999);
-}
-
 TEST(NumberCheck, PassesOnlyDigitsWithinLengthAndBounds) {
     struct Case {
         const char* text;

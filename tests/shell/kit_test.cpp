@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "shell/app.hpp"
 #include "support/harness.hpp"
 
@@ -219,6 +223,108 @@ TEST(Prompts, MenuPauseEmptiesTheLastKey) {
     EXPECT_EQ(rig.text(24, 1, 80), std::string(80, '\xCD'));
     EXPECT_EQ(rig.text(25, 30, 23), "PRESS ANY KEY FOR MENU ");
     EXPECT_EQ(rig.attr(25, 30), rig.role(Role::kHighlight));
+}
+
+TEST(NumberedMenu, DrawsItsItemsAndTakesOnlyTheNumberOfAnItem) {
+    struct Case {
+        std::vector<std::string_view> items;
+        int first_row, row_step, col;
+        std::string keys;
+        int chosen;
+        int beeps;
+    };
+    const Case cases[] = {
+        // 0, a number past the last item, a letter and a function key are refused.
+        {{"1. ONE", "2. TWO", "3. THREE"}, 9, 2, 31, "04x<f1>3", 3, 4},
+        {{"1.  FIRST", "2.  SECOND"}, 11, 3, 18, "2", 2, 0},
+        {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}, 6, 2, 31, "09", 9, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Rig rig;
+        rig.keys(c.keys);
+        clear_screen(rig.app());
+        const NumberedMenu menu{c.first_row, c.row_step, c.col, c.items, MenuRefusal::kBeep};
+        EXPECT_EQ(numbered_menu(rig.app(), menu), c.chosen);
+        EXPECT_EQ(rig.terminal().beeps(), c.beeps);
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+            const int row = c.first_row + c.row_step * static_cast<int>(i);
+            const std::string item(c.items[i]);
+            EXPECT_EQ(rig.text(row, c.col - 1, static_cast<int>(item.size()) + 2),
+                      " " + item + " ");
+            EXPECT_EQ(rig.attr(row, c.col), rig.role(Role::kNormal));
+        }
+        EXPECT_EQ(rig.text(23, 1, 80), std::string(80, '\xCD'));
+        EXPECT_EQ(rig.text(25, 24, 36), "ENTER THE NUMBER OF YOUR SELECTION: ");
+        EXPECT_EQ(rig.screen().cursor_row(), 25);
+        EXPECT_EQ(rig.screen().cursor_col(), 60);
+        EXPECT_TRUE(rig.screen().cursor_shown());
+    }
+}
+
+TEST(NumberedMenu, ARefusedKeyClearsTheAnswerOnlyWhereTheMenuSaysSo) {
+    struct Case {
+        MenuRefusal refusal;
+        std::string answer_after;
+    };
+    const Case cases[] = {
+        {MenuRefusal::kBeep, std::string(19, '#')},
+        {MenuRefusal::kCursorToAnswer, std::string(19, '#')},
+        {MenuRefusal::kAnswerCleared, std::string(19, ' ')},
+    };
+    static constexpr std::string_view kItems[] = {"1. ONE", "2. TWO"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.refusal));
+        Rig rig;
+        rig.keys("x1");
+        clear_screen(rig.app());
+        // Left on the answer's place by what was drawn before.
+        write_at(rig.app(), 25, 60, std::string(19, '#'));
+        EXPECT_EQ(numbered_menu(rig.app(), {8, 2, 31, kItems, c.refusal}), 1);
+        EXPECT_EQ(rig.terminal().beeps(), 1);
+        EXPECT_EQ(rig.text(25, 60, 19), c.answer_after);
+        EXPECT_EQ(rig.screen().cursor_row(), 25);
+        EXPECT_EQ(rig.screen().cursor_col(), 60);
+    }
+}
+
+TEST(InvalidEntryRetry, ShowsTheMessageAndTheRetryBarAndClearsBelowItForARetry) {
+    struct Case {
+        std::string key;
+        int row;
+        Role role;
+        int clear_from;
+        char returned;
+    };
+    const Case cases[] = {
+        {"r", 19, Role::kNormal, 18, 'R'},
+        {"R", 17, Role::kEmphasis, 14, 'R'},
+        {"s", 15, Role::kNormal, 15, 'S'},
+        {"x", 19, Role::kNormal, 18, 'X'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key + " at row " + std::to_string(c.row));
+        Rig rig;
+        rig.keys(c.key);
+        clear_screen(rig.app());
+        for (int row = c.clear_from - 1; row <= 21; ++row)
+            write_at(rig.app(), row, 1, std::string(80, 'T'));
+        EXPECT_EQ(invalid_entry_retry(rig.app(), c.row, c.role, c.clear_from), c.returned);
+        EXPECT_EQ(rig.terminal().beeps(), 1);
+        EXPECT_EQ(rig.text(c.clear_from - 1, 1, 80), std::string(80, 'T'));
+        if (c.returned == 'R') {
+            for (int row = c.clear_from; row <= 25; ++row)
+                EXPECT_EQ(rig.text(row, 1, 80), std::string(80, ' ')) << row;
+            continue;
+        }
+        EXPECT_EQ(rig.text(c.row, 30, 17), "NOT A VALID ENTRY");
+        EXPECT_EQ(rig.attr(c.row, 30), rig.role(c.role));
+        EXPECT_EQ(rig.text(22, 1, 80), std::string(80, '\xCD'));
+        const std::string gap(15, ' ');
+        EXPECT_EQ(rig.text(23, 18, 46), "RETRY" + gap + "SUBMENU" + gap + "MENU");
+        EXPECT_EQ(rig.text(25, 29, 22), "ENTER YOUR SELECTION: ");
+        EXPECT_EQ(rig.app().last_key, c.key);
+    }
 }
 
 TEST(StandardMessages, StandAtTheirPlaces) {

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "classes/class_store.hpp"
 #include "shell/app.hpp"
+#include "shell/class_files.hpp"
 #include "shell/kit.hpp"
 #include "support/harness.hpp"
 
@@ -139,10 +139,10 @@ TEST(GeneralRecovery, APrintOptionsFileThatCannotBeMadeStartsWithPageOption0) {
 Dest load_slot_1(Rig& rig) {
     App& app = rig.app();
     arm(app, Handler::kLoadAndSave);
-    classes::clear_class(app.record);
+    record::clear_class(app.record);
     app.record.loaded_slot = 1;
     try {
-        classes::load_class(app);
+        shell::load_class(app);
     } catch (const Transfer& t) {
         return t.to;
     }

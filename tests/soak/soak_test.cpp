@@ -87,18 +87,18 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
 }
 
 // Every class file in the folder reads as a class; returns the records read, in name order.
-std::vector<classes::ClassRecord> expect_class_files_read(const std::filesystem::path& folder,
-                                                          std::vector<std::string>* names = {}) {
+std::vector<record::ClassRecord> expect_class_files_read(const std::filesystem::path& folder,
+                                                         std::vector<std::string>* names = {}) {
     auto disk = platform::make_posix_disk(folder.string(), false);
-    std::vector<classes::ClassRecord> records;
+    std::vector<record::ClassRecord> records;
     for (const std::string& name : names_in(folder)) {
         if (!platform::matches_class_pattern(name)) continue;
         if (names) names->push_back(name);
         SCOPED_TRACE(name);
         disk->open_read(name);
-        classes::DiskLines lines(*disk);
-        classes::ClassRecord record;
-        EXPECT_NO_THROW(classes::read_class(lines, record, [] {}));
+        record::DiskLines lines(*disk);
+        record::ClassRecord record;
+        EXPECT_NO_THROW(record::read_class(lines, record, [] {}));
         disk->close();
         records.push_back(record);
     }
@@ -122,7 +122,7 @@ void expect_files_hold(const Harness& h, const RunResult& run, bool faults) {
     if (!faults) {
         std::vector<std::string> expected;
         for (int slot = 1; slot <= run.class_count; ++slot)
-            expected.push_back(classes::class_file_name(slot));
+            expected.push_back(record::class_file_name(slot));
         EXPECT_EQ(class_files, expected);
     }
     ASSERT_TRUE(h.exists("PRINTOPT.PRF"));
@@ -187,7 +187,7 @@ class CompletionWatch {
         return names;
     }
 
-    std::vector<classes::ClassRecord> expect_done(const char* when) {
+    std::vector<record::ClassRecord> expect_done(const char* when) {
         expect_folder_done(when);
         return expect_class_files_read(h_.dir());
     }

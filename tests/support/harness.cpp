@@ -293,8 +293,8 @@ std::string typed(const std::vector<std::string>& names) {
     return keys;
 }
 
-classes::ClassRecord example_class() {
-    classes::ClassRecord r;
+record::ClassRecord example_class() {
+    record::ClassRecord r;
     r.loaded_slot = 1;
     r.subject = "ALGEBRA I";
     r.student_count = 2;
@@ -307,7 +307,7 @@ classes::ClassRecord example_class() {
     r.assignment(2) = {"09/15/88", "QUIZ 1", 20};
     r.grade(1, 1) = 85;
     r.grade(2, 1) = 92;
-    r.grade(1, 2) = classes::kExcused;
+    r.grade(1, 2) = record::kExcused;
     r.grade(2, 2) = 78;
     return r;
 }

@@ -255,7 +255,7 @@ std::string typed(const std::vector<std::string>& names);
 
 // The example class of two students and two assignments: ALGEBRA I, ADAMS, JOHN and BAKER, MARY,
 // HOMEWORK 1 (weight 10) and QUIZ 1 (weight 20), grades 85, 92, excused and 78; in slot 1.
-classes::ClassRecord example_class();
+record::ClassRecord example_class();
 // Its class file, the 17 lines of the format's example.
 std::string example_class_file();
 

@@ -7,12 +7,12 @@ namespace scoreloom::shell {
 struct App;
 }
 
-namespace scoreloom::grading {
+namespace scoreloom::examine {
 
 // The texts of record/averages.hpp written at the cursor, each followed by a line end.
-void average_field(shell::App& app, const StudentAverage& result);
-void percent_field(shell::App& app, const StudentAverage& result);
+void average_field(shell::App& app, const record::StudentAverage& result);
+void percent_field(shell::App& app, const record::StudentAverage& result);
 // The grade of assignment i for student j of the loaded class.
 void grade_field(shell::App& app, int assignment, int student);
 
-}  // namespace scoreloom::grading
+}  // namespace scoreloom::examine

@@ -1,12 +1,12 @@
 // The average, percent and grade fields written at the cursor.
-#include "grading/average_fields.hpp"
+#include "examine/average_fields.hpp"
 
 #include <gtest/gtest.h>
 
 #include "shell/app.hpp"
 #include "support/harness.hpp"
 
-namespace scoreloom::grading {
+namespace scoreloom::examine {
 namespace {
 
 TEST(DisplayFields, WriteAtTheCursorAndEndTheLine) {
@@ -20,13 +20,13 @@ TEST(DisplayFields, WriteAtTheCursorAndEndTheLine) {
     app.record.assignment(2).weight = 30;
     app.record.grade(2, 1) = -1;
     app.console.locate(5, 10);
-    average_field(app, student_average(app.record, 1));
+    average_field(app, record::student_average(app.record, 1));
     EXPECT_EQ(app.console.screen().cursor_row(), 6);
-    percent_field(app, student_average(app.record, 1));
+    percent_field(app, record::student_average(app.record, 1));
     grade_field(app, 1, 1);
     grade_field(app, 2, 1);
     app.console.locate(9, 75);
-    average_field(app, StudentAverage{});
+    average_field(app, record::StudentAverage{});
     EXPECT_EQ(rig.text(5, 10, 6), " 80.0 ");
     EXPECT_EQ(rig.text(6, 1, 7), " 80.0% ");
     EXPECT_EQ(rig.text(7, 1, 4), " 80 ");
@@ -39,4 +39,4 @@ TEST(DisplayFields, WriteAtTheCursorAndEndTheLine) {
 }
 
 }  // namespace
-}  // namespace scoreloom::grading
+}  // namespace scoreloom::examine
