@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,6 +79,13 @@ void on_winch(int) {
 
 void on_continue(int) {
     g_continued = 1;
+}
+
+// The time from the system's coarse clock: no more exact than its tick, and cheap to read.
+std::chrono::nanoseconds coarse_now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 int signal_slot(int sig) {
@@ -613,9 +621,10 @@ std::optional<Key> NcursesTerminal::next_key() {
 
 std::optional<Key> NcursesTerminal::poll_key() {
     // A report polls after every line it prints, every few microseconds: the terminal is read at
-    // most once a millisecond then, which no typist can tell, so that a printed line costs no
-    // system call of its own. Keys already read, the break and the signals are seen every time.
-    const auto now = std::chrono::steady_clock::now();
+    // most once a millisecond then (once a tick of the coarse clock, a few milliseconds at most),
+    // which no typist can tell, so that a printed line costs no system call of its own. Keys
+    // already read, the break and the signals are seen every time.
+    const std::chrono::nanoseconds now = coarse_now();
     skip_read_ = now < next_read_;
     if (!skip_read_) next_read_ = now + kPollReadEvery;
     std::optional<Key> key = next_key();
