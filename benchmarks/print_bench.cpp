@@ -5,13 +5,12 @@
 // and on no screen at all, so that the screen's share shows.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +19,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/console.hpp"
@@ -89,33 +87,37 @@ class NoScreen final : public Terminal {
 };
 
 // The terminal backend of the program on a pseudo-terminal of 80 x 25, which takes the place of
-// the standard input and output while it lives (what it is sent is read and thrown away); the
-// key at the end bar is M, and no other key is typed.
+// the standard input and output while it lives; the key at the end bar is M, and no other key is
+// typed. What the program sends to the terminal is read and thrown away by a process of its own,
+// as a terminal's is: a thread would make the program's every write pay for a shared table of
+// files.
 class PseudoTerminal final : public Terminal {
   public:
     PseudoTerminal() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
-        const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+        const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (slave < 0) return;
         winsize size{};
         size.ws_row = 25;
         size.ws_col = 80;
-        ::ioctl(master_, TIOCSWINSZ, &size);
+        ::ioctl(master, TIOCSWINSZ, &size);
         std::cout.flush();
         std::fflush(stdout);
+        reader_ = ::fork();
+        if (reader_ == 0) {
+            ::close(slave);
+            char buffer[65536];
+            while (::read(master, buffer, sizeof buffer) > 0) {
+            }
+            ::_exit(0);  // every end of the terminal is closed
+        }
+        ::close(master);
         saved_in_ = ::dup(0);
         saved_out_ = ::dup(1);
         ::dup2(slave, 0);
         ::dup2(slave, 1);
         ::close(slave);
-        reader_ = std::thread([this] {
-            char buffer[65536];
-            while (!stop_) {
-                pollfd p{master_, POLLIN, 0};
-                if (::poll(&p, 1, 20) > 0 && ::read(master_, buffer, sizeof buffer) <= 0) break;
-            }
-        });
         ::setenv("TERM", "xterm-256color", 1);
         ::setenv("LC_CTYPE", "C.UTF-8", 1);
         start_ = scoreloom::platform::start_ncurses_terminal(settings_);
@@ -129,9 +131,7 @@ class PseudoTerminal final : public Terminal {
             ::close(saved_out_);
             ::close(saved_in_);
         }
-        stop_ = true;
-        if (reader_.joinable()) reader_.join();
-        if (master_ >= 0) ::close(master_);
+        if (reader_ > 0) ::waitpid(reader_, nullptr, 0);
         std::setlocale(LC_CTYPE, "C");
     }
     PseudoTerminal(const PseudoTerminal&) = delete;
@@ -149,11 +149,9 @@ class PseudoTerminal final : public Terminal {
 
   private:
     scoreloom::platform::Settings settings_;
-    int master_ = -1;
+    pid_t reader_ = -1;
     int saved_in_ = -1;
     int saved_out_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread reader_;
     scoreloom::platform::TerminalStart start_;
 };
 
