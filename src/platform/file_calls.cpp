@@ -24,7 +24,6 @@ class SystemFileCalls final : public FileCalls {
         return ::write(fd, bytes, size);
     }
     int fsync(int fd) override { return ::fsync(fd); }
-    int ftruncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
     int close(int fd) override { return ::close(fd); }
     int fstat(int fd, struct stat& st) override { return ::fstat(fd, &st); }
     int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }

@@ -417,7 +417,6 @@ class InterruptingCalls final : public platform::FileCalls {
         return inner_.write(fd, bytes, size);
     }
     int fsync(int fd) override { return inner_.fsync(fd); }
-    int ftruncate(int fd, off_t length) override { return inner_.ftruncate(fd, length); }
     int close(int fd) override { return inner_.close(fd); }
     int fstat(int fd, struct stat& st) override { return inner_.fstat(fd, st); }
     int fchmod(int fd, mode_t mode) override { return inner_.fchmod(fd, mode); }

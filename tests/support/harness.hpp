@@ -145,6 +145,9 @@ class Harness {
     platform::FaultyDisk& use_drive(char letter);
     platform::FaultyDisk& use_drive(char letter, const std::filesystem::path& folder);
     const std::filesystem::path& drive_dir(char letter) const;
+    // The system's file calls of the drive's disk, and their record: the drive is durable, as
+    // the program's drives are, and its flushes are recorded, not waited for.
+    platform::FaultyCalls& drive_calls(char letter);
     // The names of the files in the drive's folder, sorted.
     std::vector<std::string> drive_file_names(char letter) const;
 
@@ -188,6 +191,7 @@ class Harness {
     struct Drive {
         std::filesystem::path folder;
         bool temporary = false;
+        std::unique_ptr<platform::FaultyCalls> calls;
         std::unique_ptr<platform::Disk> disk;
         std::unique_ptr<platform::FaultyDisk> faults;
     };
