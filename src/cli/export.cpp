@@ -202,8 +202,9 @@ std::optional<std::string> not_for_a_file(const std::string& file) {
 }
 
 // Writes the workbook as FILE: under a temporary name beside it, flushed, then renamed over it,
-// with interrupts held back until then. A failure is told on the error stream; FILE is then as it
-// was, and no temporary file is left. True when FILE is written.
+// with interrupts held back until then. A failure is told on the error stream; one before the
+// rename leaves FILE as it was. No temporary file is left either way. True when FILE is written
+// and its folder flushed.
 bool write_workbook(const std::string& file, const std::string& bytes, platform::FileCalls& calls,
                     std::ostream& err) {
     const FilePlace place = place_of(file);

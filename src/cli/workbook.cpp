@@ -81,6 +81,8 @@ std::u32string base_name(const WorkbookClass& c) {
     }
     if (name.front() == U'\'') name.front() = U'_';
     if (name.back() == U'\'') name.back() = U'_';
+    // A spreadsheet keeps the name History, in any case, for a sheet of its own.
+    if (folded(name) == U"HISTORY") name += U'_';
     return name;
 }
 

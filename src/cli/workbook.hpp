@@ -34,7 +34,8 @@ std::array<int, kBandCount> band_counts(const std::vector<Row>& table);
 
 // A sheet name a spreadsheet takes for each class, in order: the subject as the screen shows it
 // (in UTF-8), cut to 31 characters, each of [ ] : * ? / \ as "_", and so is an apostrophe at
-// either end; a subject that is empty or only blanks is "Class N". A name that an earlier sheet
+// either end; a subject that is empty or only blanks is "Class N", and History (which a
+// spreadsheet keeps for itself, in any case) is followed by "_". A name that an earlier sheet
 // has, with letters compared regardless of case as spreadsheets compare them (É and é, Σ and σ
 // alike), is followed by " (2)", " (3)" ..., cut further to keep to 31 characters.
 std::vector<std::string> sheet_names(const std::vector<WorkbookClass>& classes);

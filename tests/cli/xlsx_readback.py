@@ -85,6 +85,7 @@ ALL = [
     (class_file(b"espa\xa4ol", [b"ONE"]), "espa\u00f1ol (2)"),
     (class_file(b"Algebra I", [b"ONE"]), "Algebra I (3)"),
     (class_file(b"ALGEBRA I (2)", [b"ONE"]), "ALGEBRA I (2) (2)"),
+    (class_file(b"History", [b"ONE"]), "History_"),
     (BANDS, "BANDS"),
 ]
 
