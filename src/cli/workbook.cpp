@@ -381,9 +381,12 @@ class WorkbookFile {
     WorkbookFile(const Archive& archive, const std::string& shown_name)
         : archive_(archive), shown_(shown_name) {}
 
+    // The part's name and the problem come from the file: shown so that they cannot act on the
+    // terminal.
     [[noreturn]] void damaged(const std::string& part, const std::string& problem) const {
-        throw Refusal{"", shown_ + " is a damaged workbook (" + (part.empty() ? "" : part + ": ") +
-                              problem + "): save it again from the spreadsheet"};
+        throw Refusal{"", shown_ + " is a damaged workbook (" +
+                              (part.empty() ? "" : printable(part) + ": ") + printable(problem) +
+                              "): save it again from the spreadsheet"};
     }
 
     [[noreturn]] void no_workbook() const {
@@ -409,8 +412,8 @@ class WorkbookFile {
             return archive_.read(name, kLargestPart);
         } catch (const ArchiveError& e) {
             if (e.too_large) {
-                throw Refusal{"", shown_ + " is not read: its part " + e.entry + " " + e.problem +
-                                      "; save the roster again from the spreadsheet"};
+                throw Refusal{"", shown_ + " is not read: its part " + printable(e.entry) + " " +
+                                      e.problem + "; save the roster again from the spreadsheet"};
             }
             damaged(e.entry, e.problem);
         }

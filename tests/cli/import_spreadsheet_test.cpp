@@ -494,6 +494,20 @@ TEST(ImportSpreadsheets, EveryRefusalNamesItsFix) {
                                             "</row>")}})),
          "sheet \"Chart 1\" of the standard input holds no cells (it is a chart or a dialog): "
          "name the sheet of the names with --sheet (its sheets: \"Chart 1\", \"Roster\")"},
+        {"a sheet's part named with a right-to-left override, not there",
+         {"--columns", "1", "7B", "-"},
+         [] {
+             testing::ZipEntries parts =
+                 testing::workbook_parts({{"Roster", testing::worksheet("")}});
+             for (auto& [name, xml] : parts) {
+                 if (name == "xl/_rels/workbook.xml.rels") {
+                     xml.replace(xml.find("sheet1.xml"), 10, "\u202Esheet1.xml");
+                 }
+             }
+             return testing::zip_of(parts);
+         }(),
+         "the standard input is a damaged workbook (xl/worksheets/<U+202E>sheet1.xml: it is not "
+         "in the archive): save it again from the spreadsheet"},
         {"a name too long in a sheet",
          {"--columns", "1", "7B", "-"},
          testing::zip_of(testing::workbook_parts(
