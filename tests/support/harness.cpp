@@ -142,11 +142,19 @@ platform::FaultyDisk& Harness::use_drive(char letter, const std::filesystem::pat
     std::error_code ec;
     if (d.temporary) std::filesystem::remove_all(d.folder, ec);
     d.faults.reset();
+    d.disk.reset();
     d.folder = folder;
     d.temporary = false;
-    d.disk = platform::make_drive_disk(folder.string(), dir_.string(), false);
+    d.calls = std::make_unique<platform::FaultyCalls>();
+    d.disk = platform::make_drive_disk(folder.string(), dir_.string(), true, *d.calls);
     d.faults = std::make_unique<platform::FaultyDisk>(*d.disk);
     return *d.faults;
+}
+
+platform::FaultyCalls& Harness::drive_calls(char letter) {
+    Drive& d = drives_.at(static_cast<std::size_t>(platform::drive_index(letter)));
+    if (!d.calls) throw std::invalid_argument("no drive " + std::string(1, letter));
+    return *d.calls;
 }
 
 const std::filesystem::path& Harness::drive_dir(char letter) const {
@@ -203,6 +211,10 @@ std::string CapturedPrinter::printout() const {
 
 void Harness::use_printer_setting(const std::string& setting) {
     real_printer_ = platform::make_printer(setting);
+}
+
+void Harness::use_file_printer(const std::string& name) {
+    real_printer_ = platform::make_file_printer((dir_ / name).string(), *calls_);
 }
 
 RunResult Harness::run(std::string_view keys, const std::function<void(shell::App&)>& prepare) {

@@ -145,6 +145,9 @@ class Harness {
     platform::FaultyDisk& use_drive(char letter);
     platform::FaultyDisk& use_drive(char letter, const std::filesystem::path& folder);
     const std::filesystem::path& drive_dir(char letter) const;
+    // The system's file calls of the drive's disk, and their record: the drive is durable, as
+    // the program's drives are, and its flushes are recorded, not waited for.
+    platform::FaultyCalls& drive_calls(char letter);
     // The names of the files in the drive's folder, sorted.
     std::vector<std::string> drive_file_names(char letter) const;
 
@@ -153,6 +156,9 @@ class Harness {
     platform::FaultyPrinter& printer_faults() { return faulty_printer_; }
     // Prints through a real printer of this setting instead (SCORELOOM_PRINTER's form).
     void use_printer_setting(const std::string& setting);
+    // Prints to the file of this name in the program's folder, through the file calls below the
+    // disk (calls()), so that their faults reach the printer too.
+    void use_file_printer(const std::string& name);
     platform::Settings& settings() { return settings_; }
     void set_monochrome(bool mono) { monochrome_ = mono; }
     // Watches every wait for a key of the next runs (the place and the screen shown then).
@@ -185,6 +191,7 @@ class Harness {
     struct Drive {
         std::filesystem::path folder;
         bool temporary = false;
+        std::unique_ptr<platform::FaultyCalls> calls;
         std::unique_ptr<platform::Disk> disk;
         std::unique_ptr<platform::FaultyDisk> faults;
     };
