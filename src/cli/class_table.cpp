@@ -15,42 +15,42 @@ namespace {
 // screen's rounding; the leading blanks are dropped.
 constexpr std::string_view kAverageTemplate = "#########.#";
 
-Cell text_cell(std::string text) {
-    return Cell{std::move(text), std::nullopt};
+ExportCell text_cell(std::string text) {
+    return ExportCell{std::move(text), std::nullopt};
 }
 
-Cell number_cell(long value) {
-    return Cell{std::to_string(value), static_cast<double>(value)};
+ExportCell number_cell(long value) {
+    return ExportCell{std::to_string(value), static_cast<double>(value)};
 }
 
-Cell average_cell(const record::StudentAverage& a) {
+ExportCell average_cell(const record::StudentAverage& a) {
     if (!a.has_grades()) return text_cell(std::string(record::kNoGrades));
     std::string text = record::with_template(a.average, kAverageTemplate);
     text.erase(0, text.find_first_not_of(' '));
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (end == text.c_str() || *end != '\0') return text_cell(text);
-    return Cell{text, value};
+    return ExportCell{text, value};
 }
 
-Cell grade_cell(long grade) {
+ExportCell grade_cell(long grade) {
     if (grade <= record::kExcused) return text_cell("EX");
     return number_cell(grade);
 }
 
 }  // namespace
 
-std::vector<Row> class_table(const record::ClassRecord& r) {
-    Row header = {text_cell("No."), text_cell("Student")};
+std::vector<ExportRow> class_table(const record::ClassRecord& r) {
+    ExportRow header = {text_cell("No."), text_cell("Student")};
     for (int i = 1; i <= r.assignment_count; ++i) {
         const record::Assignment& a = r.assignment(i);
         header.push_back(text_cell(as_shown(a.description) + " (" + as_shown(a.date) + ") x" +
                                    std::to_string(a.weight)));
     }
     header.push_back(text_cell("Average"));
-    std::vector<Row> table = {header};
+    std::vector<ExportRow> table = {header};
     for (int j = 1; j <= r.student_count; ++j) {
-        Row row = {number_cell(j), text_cell(as_shown(r.name(j)))};
+        ExportRow row = {number_cell(j), text_cell(as_shown(r.name(j)))};
         for (int i = 1; i <= r.assignment_count; ++i)
             row.push_back(grade_cell(r.grade(i, j)));
         row.push_back(average_cell(record::student_average(r, j)));

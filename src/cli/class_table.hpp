@@ -10,22 +10,22 @@
 namespace scoreloom::cli {
 
 // One cell: its text as the screen shows it (in UTF-8), and its value when it is a number.
-struct Cell {
+struct ExportCell {
     std::string text;
     std::optional<double> number;
 };
 
-using Row = std::vector<Cell>;
+using ExportRow = std::vector<ExportCell>;
 
 // The header row (No., Student, each assignment as "DESCRIPTION (DATE) xWEIGHT", Average; all
 // text), then one row a student in roster order: the number, the name (text), each grade (EX,
 // text, when excused) and the average as the summary averages screen shows it, with one decimal
 // (NO GRADES, text, when there are none). The value of an average is that of its text: 89.7, not
 // the single-precision number nearest to it.
-std::vector<Row> class_table(const record::ClassRecord& record);
+std::vector<ExportRow> class_table(const record::ClassRecord& record);
 
 // The column of the averages: the last one.
-inline std::size_t average_column(const std::vector<Row>& table) {
+inline std::size_t average_column(const std::vector<ExportRow>& table) {
     return table.front().size() - 1;
 }
 

@@ -15,7 +15,7 @@
 #include "cli/folder_write.hpp"
 #include "cli/interrupts.hpp"
 #include "cli/text.hpp"
-#include "cli/workbook.hpp"
+#include "cli/workbook_writer.hpp"
 #include "platform/cp437.hpp"
 #include "platform/file_calls.hpp"
 #include "record/class_reader.hpp"
@@ -310,9 +310,9 @@ int export_command(const std::vector<std::string>& args, platform::Disk& folder,
 
 std::string class_csv(const record::ClassRecord& r) {
     std::string csv;
-    for (const Row& row : class_table(r)) {
+    for (const ExportRow& row : class_table(r)) {
         std::vector<std::string> fields;
-        for (const Cell& cell : row)
+        for (const ExportCell& cell : row)
             fields.push_back(cell.number ? cell.text : csv_text(cell.text));
         csv += csv_row(fields);
     }

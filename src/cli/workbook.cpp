@@ -1,289 +1,563 @@
-// The workbook of export --xlsx: its sheet names, its cells, its band table and chart, made by
-// libxlsxwriter into a file in memory.
+// Reading a sheet of an Excel workbook: the package's relationships to the workbook and its
+// sheets, the shared strings, and the cells of the sheet as the spreadsheet shows them.
 #include "cli/workbook.hpp"
 
-#include <sys/mman.h>
-#include <unistd.h>
-#include <xlsxwriter.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstring>
-#include <set>
+#include <system_error>
+#include <utility>
+#include <vector>
 
+#include "cli/archive.hpp"
+#include "cli/refusal.hpp"
 #include "cli/text.hpp"
+#include "cli/xml.hpp"
 #include "platform/cp437.hpp"
 
 namespace scoreloom::cli {
 
-const std::array<std::string_view, kBandCount> kBandNames = {
-    "below 60", "60\u201369", "70\u201379", "80\u201389", "90\u2013100", "above 100", "no grades",
-};
-
 namespace {
 
-constexpr std::size_t kSheetNameLimit = 31;  // characters, as spreadsheets count them
-constexpr int kWholeSteps = 10;              // the most steps of one student the chart's axis shows
+// The first bytes of a compound file, the container of the older Office formats (and of a
+// workbook locked by a password).
+constexpr std::string_view kCompoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
-// The band of an average shown with one decimal, counted in tenths.
-std::size_t band_of(long tenths) {
-    if (tenths < 600) return 0;
-    if (tenths < 700) return 1;
-    if (tenths < 800) return 2;
-    if (tenths < 900) return 3;
-    if (tenths <= 1000) return 4;
-    return 5;
+// The last row and column a sheet may have (XFD1048576).
+constexpr long kLastRow = 1048576;
+constexpr std::size_t kLastColumn = 16384;
+
+// What a cell or row costs beyond its text: counted against kLargestPart too, so that a small
+// sheet of many cells that all show one long shared string cannot fill the memory.
+constexpr std::size_t kCellCost = sizeof(TableCell);
+constexpr std::size_t kRowCost = sizeof(TableRow);
+
+// A part of the workbook that is not as a workbook writes it.
+struct Damaged {
+    std::string part;
+    std::string problem;
+};
+
+bool ends_with(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
 
-// The upper case of a character that the screen shows, as spreadsheets compare sheet names: the
-// Latin letters with accents and the Greek letters of the code page fold with their capitals.
-char32_t upper(char32_t c) {
-    if (c >= U'a' && c <= U'z') return c - 0x20;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // à to þ, not ÷
-    if (c == 0xFF) return 0x178;                               // ÿ
-    if (c == 0xB5) return 0x39C;                               // µ
-    if (c == 0x3C2) return 0x3A3;                              // final σ
-    if (c >= 0x3B1 && c <= 0x3C9) return c - 0x20;             // α to ω
-    return c;
-}
-
-std::u32string folded(const std::u32string& name) {
-    std::u32string key;
-    for (const char32_t c : name)
-        key += upper(c);
-    return key;
-}
-
-std::string utf8(const std::u32string& name) {
+// Text of a string cell with the escapes of characters XML cannot hold (_x000D_) as the
+// characters they stand for.
+std::string unescaped(std::string_view text) {
     std::string out;
-    for (const char32_t c : name)
-        platform::cp437::append_utf8(out, c);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
+            unsigned code = 0;
+            const auto [end, ec] =
+                std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16);
+            if (ec == std::errc() && end == text.data() + i + 6) {
+                platform::cp437::append_utf8(out, static_cast<char32_t>(code));
+                i += 7;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
     return out;
 }
 
-// The subject as the characters of a sheet name, before repeats are told apart.
-std::u32string base_name(const WorkbookClass& c) {
-    constexpr std::string_view kRefused = "[]:*?/\\";
-    std::u32string name;
-    for (const char b : c.subject) {
-        const auto code = static_cast<unsigned char>(b);
-        if (code >= 32 && code < 127) {
-            name += kRefused.find(b) == std::string_view::npos ? static_cast<char32_t>(code) : U'_';
-        } else {
-            name += platform::cp437::to_unicode(code);
+// The folder of a part, with its slash: "xl/" for "xl/workbook.xml".
+std::string folder_of(const std::string& part) {
+    const std::size_t slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+// The part a relationship's target names, from the folder of the part it belongs to.
+std::string resolved(const std::string& folder, std::string_view target) {
+    std::string path =
+        target.substr(0, 1) == "/" ? std::string(target.substr(1)) : folder + std::string(target);
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string segment = path.substr(start, slash - start);
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
         }
-        if (name.size() == kSheetNameLimit) break;
+        start = slash + 1;
     }
-    if (name.find_first_not_of(U' ') == std::u32string::npos) {
-        std::string fallback = "Class " + std::to_string(c.number);
-        name.assign(fallback.begin(), fallback.end());
-    }
-    if (name.front() == U'\'') name.front() = U'_';
-    if (name.back() == U'\'') name.back() = U'_';
-    // A spreadsheet keeps the name History, in any case, for a sheet of its own.
-    if (folded(name) == U"HISTORY") name += U'_';
-    return name;
+    std::string joined;
+    for (const std::string& segment : segments)
+        joined += (joined.empty() ? "" : "/") + segment;
+    return joined;
 }
 
-// The characters a cell shows, to fit its column: each UTF-8 sequence is one.
-std::size_t shown_length(std::string_view text) {
-    std::size_t n = 0;
-    for (const char c : text)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    return n;
+// The relationships part of a part: "xl/_rels/workbook.xml.rels" for "xl/workbook.xml".
+std::string relationships_of(const std::string& part) {
+    const std::string folder = folder_of(part);
+    return folder + "_rels/" + part.substr(folder.size()) + ".rels";
 }
 
-// A file in memory that libxlsxwriter writes by name, and what it holds.
-class MemoryFile {
+struct Relationship {
+    std::string id;
+    std::string type;
+    std::string target;  // the part, resolved
+};
+
+class RelationshipsReader final : public XmlHandler {
   public:
-    MemoryFile() : fd_(::memfd_create("scoreloom-workbook", MFD_CLOEXEC)) {
-        if (fd_ < 0) {
-            throw WorkbookFailure(std::string("no file in memory for it: ") + std::strerror(errno));
+    explicit RelationshipsReader(std::string folder) : folder_(std::move(folder)) {}
+    void start(std::string_view name, const std::vector<XmlAttribute>& attributes) override {
+        if (name != "Relationship") return;
+        const auto mode = attribute(attributes, "TargetMode");
+        if (mode && *mode == "External") return;
+        relationships_.push_back(
+            Relationship{std::string(attribute(attributes, "Id").value_or("")),
+                         std::string(attribute(attributes, "Type").value_or("")),
+                         resolved(folder_, attribute(attributes, "Target").value_or(""))});
+    }
+    void end(std::string_view) override {}
+    void text(std::string_view) override {}
+
+    // The first relationship whose type ends so, or nothing.
+    const Relationship* of_type(std::string_view type_end) const {
+        for (const Relationship& r : relationships_) {
+            if (ends_with(r.type, type_end)) return &r;
+        }
+        return nullptr;
+    }
+    const Relationship* with_id(std::string_view id) const {
+        for (const Relationship& r : relationships_) {
+            if (r.id == id) return &r;
+        }
+        return nullptr;
+    }
+
+  private:
+    std::string folder_;
+    std::vector<Relationship> relationships_;
+};
+
+// The first element's name: what a part holds.
+class RootReader : public XmlHandler {
+  public:
+    void start(std::string_view name, const std::vector<XmlAttribute>&) override {
+        if (depth_++ == 0) root_ = name;
+    }
+    void end(std::string_view) override { --depth_; }
+    void text(std::string_view) override {}
+    const std::string& root() const { return root_; }
+
+  protected:
+    int depth_ = 0;
+
+  private:
+    std::string root_;
+};
+
+struct SheetEntry {
+    std::string name;
+    std::string relationship;
+};
+
+// The sheets of a workbook in the order of their tabs.
+class WorkbookReader final : public RootReader {
+  public:
+    void start(std::string_view name, const std::vector<XmlAttribute>& attributes) override {
+        RootReader::start(name, attributes);
+        if (name != "sheet") return;
+        sheets_.push_back(
+            SheetEntry{std::string(attribute(attributes, "name").value_or("")),
+                       std::string(attribute(attributes, "id", "relationships").value_or(""))});
+    }
+    const std::vector<SheetEntry>& sheets() const { return sheets_; }
+
+  private:
+    std::vector<SheetEntry> sheets_;
+};
+
+// A part whose strings or cells would take more than kLargestPart in memory.
+struct TooMuchText {};
+
+// The shared strings: each the text of its runs, without their phonetic guides.
+class SharedStringsReader final : public XmlHandler {
+  public:
+    void start(std::string_view name, const std::vector<XmlAttribute>&) override {
+        if (name == "si") {
+            in_item_ = true;
+            item_.clear();
+        } else if (name == "rPh") {
+            in_phonetic_ = true;
+        } else if (name == "t") {
+            in_text_ = in_item_ && !in_phonetic_;
         }
     }
-    ~MemoryFile() { ::close(fd_); }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
+    void end(std::string_view name) override {
+        if (name == "si") {
+            strings_.push_back(unescaped(item_));
+            spent_ += strings_.back().size() + sizeof(std::string);
+            if (spent_ > kLargestPart) throw TooMuchText{};
+            in_item_ = false;
+        } else if (name == "rPh") {
+            in_phonetic_ = false;
+        } else if (name == "t") {
+            in_text_ = false;
+        }
+    }
+    void text(std::string_view text) override {
+        if (in_text_) item_ += text;
+    }
+    std::vector<std::string> take() { return std::move(strings_); }
 
-    // A name that opens this very file.
-    std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  private:
+    bool in_item_ = false;
+    bool in_phonetic_ = false;
+    bool in_text_ = false;
+    std::string item_;
+    std::vector<std::string> strings_;
+    std::size_t spent_ = 0;
+};
 
-    std::string bytes() const {
-        std::string all;
-        char buffer[65536];
-        for (off_t at = 0;;) {
-            const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                throw WorkbookFailure(std::string("reading it back: ") + std::strerror(errno));
+// The cells of a worksheet that hold text, row by row.
+class SheetReader final : public RootReader {
+  public:
+    SheetReader(const std::vector<std::string>& shared, std::string part)
+        : shared_(shared), part_(std::move(part)) {}
+
+    void start(std::string_view name, const std::vector<XmlAttribute>& attributes) override {
+        RootReader::start(name, attributes);
+        if (name == "sheetData") {
+            in_data_ = true;
+        } else if (!in_data_) {
+            return;
+        } else if (name == "row") {
+            start_row(attributes);
+        } else if (name == "c") {
+            start_cell(attributes);
+        } else if (name == "v") {
+            in_value_ = in_cell_;
+        } else if (name == "is") {
+            in_inline_ = in_cell_;
+        } else if (name == "rPh") {
+            in_phonetic_ = true;
+        } else if (name == "t") {
+            in_text_ = in_inline_ && !in_phonetic_;
+        }
+    }
+    void end(std::string_view name) override {
+        RootReader::end(name);
+        if (name == "sheetData") {
+            in_data_ = false;
+        } else if (name == "row") {
+            end_row();
+        } else if (name == "c") {
+            end_cell();
+        } else if (name == "v") {
+            in_value_ = false;
+        } else if (name == "is") {
+            in_inline_ = false;
+        } else if (name == "rPh") {
+            in_phonetic_ = false;
+        } else if (name == "t") {
+            in_text_ = false;
+        }
+    }
+    void text(std::string_view text) override {
+        if (in_value_) value_ += text;
+        if (in_text_) inline_ += text;
+    }
+    std::vector<TableRow> take() {
+        std::stable_sort(rows_.begin(), rows_.end(),
+                         [](const TableRow& a, const TableRow& b) { return a.number < b.number; });
+        return std::move(rows_);
+    }
+
+  private:
+    [[noreturn]] void damaged(const std::string& problem) const { throw Damaged{part_, problem}; }
+
+    void start_row(const std::vector<XmlAttribute>& attributes) {
+        long number = row_.number + 1;
+        if (const auto r = attribute(attributes, "r")) {
+            number = 0;
+            const auto [end, ec] = std::from_chars(r->data(), r->data() + r->size(), number);
+            if (ec != std::errc() || end != r->data() + r->size()) number = 0;
+        }
+        if (number < 1 || number > kLastRow) damaged("a row numbered out of the sheet");
+        row_.number = static_cast<int>(number);
+        row_.cells.clear();
+        next_column_ = 0;
+    }
+
+    void start_cell(const std::vector<XmlAttribute>& attributes) {
+        in_cell_ = true;
+        value_.clear();
+        inline_.clear();
+        type_ = attribute(attributes, "t").value_or("n");
+        column_ = next_column_;
+        if (const auto r = attribute(attributes, "r")) {
+            std::size_t column = 0;
+            std::size_t letters = 0;
+            while (letters < r->size() && (*r)[letters] >= 'A' && (*r)[letters] <= 'Z') {
+                column = column * 26 + static_cast<std::size_t>((*r)[letters] - 'A' + 1);
+                if (++letters > 3) break;
             }
-            if (n == 0) return all;
-            all.append(buffer, static_cast<std::size_t>(n));
-            at += n;
+            if (letters == 0 || letters > 3 || column > kLastColumn) {
+                damaged("a cell named \"" + std::string(*r) + "\"");
+            }
+            column_ = column - 1;
+        }
+        if (column_ >= kLastColumn) damaged("a cell beyond the last column");
+        next_column_ = column_ + 1;
+    }
+
+    // The text the cell shows.
+    std::string shown() const {
+        if (type_ == "s") {
+            const std::string_view index = trim(value_);
+            std::size_t n = 0;
+            const auto [end, ec] = std::from_chars(index.data(), index.data() + index.size(), n);
+            if (ec != std::errc() || end != index.data() + index.size() || n >= shared_.size()) {
+                damaged("a cell names shared string " + std::string(index) + " of " +
+                        std::to_string(shared_.size()));
+            }
+            return shared_[n];
+        }
+        if (type_ == "inlineStr") return unescaped(inline_);
+        if (type_ == "str") return unescaped(value_);
+        if (type_ == "b") {
+            if (trim(value_) == "1") return "TRUE";
+            if (trim(value_) == "0") return "FALSE";
+            return value_;
+        }
+        if (type_ == "e" || type_ == "d") return value_;
+        return value_.empty() ? std::string() : general_number(value_);
+    }
+
+    void end_cell() {
+        if (!in_cell_) return;
+        in_cell_ = false;
+        std::string text = shown();
+        if (text.empty()) return;
+        spend(text.size() + kCellCost);
+        row_.cells.push_back(TableCell{column_, std::move(text)});
+    }
+
+    void end_row() {
+        if (row_.cells.empty()) return;
+        spend(kRowCost);
+        std::stable_sort(
+            row_.cells.begin(), row_.cells.end(),
+            [](const TableCell& a, const TableCell& b) { return a.column < b.column; });
+        rows_.push_back(row_);
+        row_.cells.clear();
+    }
+
+    void spend(std::size_t bytes) {
+        spent_ += bytes;
+        if (spent_ > kLargestPart) throw TooMuchText{};
+    }
+
+    const std::vector<std::string>& shared_;
+    std::string part_;
+    bool in_data_ = false;
+    bool in_cell_ = false;
+    bool in_value_ = false;
+    bool in_inline_ = false;
+    bool in_phonetic_ = false;
+    bool in_text_ = false;
+    std::string type_;
+    std::string value_;
+    std::string inline_;
+    std::size_t column_ = 0;
+    std::size_t next_column_ = 0;
+    TableRow row_;
+    std::vector<TableRow> rows_;
+    std::size_t spent_ = 0;
+};
+
+// The workbook in the archive, with the words of its refusals.
+class WorkbookFile {
+  public:
+    WorkbookFile(const Archive& archive, const std::string& shown_name)
+        : archive_(archive), shown_(shown_name) {}
+
+    // The part's name and the problem come from the file: shown so that they cannot act on the
+    // terminal.
+    [[noreturn]] void damaged(const std::string& part, const std::string& problem) const {
+        throw Refusal{"", shown_ + " is a damaged workbook (" +
+                              (part.empty() ? "" : printable(part) + ": ") + printable(problem) +
+                              "): save it again from the spreadsheet"};
+    }
+
+    [[noreturn]] void no_workbook() const {
+        if (archive_.has("mimetype")) {
+            std::string type;
+            try {
+                type = archive_.read("mimetype", 256);
+            } catch (const ArchiveError&) {
+            }
+            if (type.rfind("application/vnd.oasis.opendocument.spreadsheet", 0) == 0) {
+                throw Refusal{"", shown_ +
+                                      " is an OpenDocument spreadsheet, which import does not "
+                                      "read: save it as an Excel workbook (.xlsx) or as CSV"};
+            }
+        }
+        throw Refusal{"", shown_ +
+                              " is a zip archive that holds no workbook: save the roster as an "
+                              "Excel workbook (.xlsx) or as CSV"};
+    }
+
+    std::string part(const std::string& name) const {
+        try {
+            return archive_.read(name, kLargestPart);
+        } catch (const ArchiveError& e) {
+            if (e.too_large) {
+                throw Refusal{"", shown_ + " is not read: its part " + printable(e.entry) + " " +
+                                      e.problem + "; save the roster again from the spreadsheet"};
+            }
+            damaged(e.entry, e.problem);
+        }
+    }
+
+    void parse(const std::string& name, XmlHandler& handler) const {
+        const std::string document = part(name);
+        try {
+            parse_xml(document, handler);
+        } catch (const XmlError& e) {
+            damaged(name, e.problem);
+        } catch (const Damaged& d) {
+            damaged(d.part, d.problem);
         }
     }
 
   private:
-    int fd_;
+    const Archive& archive_;
+    std::string shown_;
 };
 
-// The formats of the workbook: the headers bold, the averages with one decimal.
-struct Formats {
-    explicit Formats(lxw_workbook* book)
-        : bold(workbook_add_format(book)), average(workbook_add_format(book)) {
-        format_set_bold(bold);
-        format_set_num_format(average, "0.0");
-    }
-    lxw_format* bold;
-    lxw_format* average;
-};
+std::string sheet_list(const std::vector<SheetEntry>& sheets) {
+    std::string list;
+    for (const SheetEntry& s : sheets)
+        list += (list.empty() ? "" : ", ") + quoted(s.name);
+    return list;
+}
 
-// One sheet being written; the first failure of libxlsxwriter is kept.
-class SheetWriter {
-  public:
-    SheetWriter(lxw_workbook* book, lxw_worksheet* sheet, const Formats& formats,
-                lxw_error& failure)
-        : book_(book),
-          sheet_(sheet),
-          bold_(formats.bold),
-          average_(formats.average),
-          failure_(failure) {}
+Sheet read_from(const Archive& archive, const std::optional<std::string>& sheet_name,
+                const std::string& shown_name) {
+    const WorkbookFile file(archive, shown_name);
+    if (!archive.has("_rels/.rels")) file.no_workbook();
+    RelationshipsReader package("");
+    file.parse("_rels/.rels", package);
+    const Relationship* document = package.of_type("/officeDocument");
+    if (document == nullptr || !archive.has(document->target)) file.no_workbook();
+    const std::string workbook_part = document->target;
 
-    void write(const std::string& name, const std::vector<Row>& table) {
-        const auto average = static_cast<lxw_col_t>(average_column(table));
-        std::vector<std::size_t> widths(table.front().size(), 0);
-        for (std::size_t r = 0; r < table.size(); ++r) {
-            for (std::size_t c = 0; c < table[r].size(); ++c) {
-                const Cell& cell = table[r][c];
-                lxw_format* format = r == 0 ? bold_ : c == average ? average_ : nullptr;
-                put(static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), cell, format);
-                widths[c] = std::max(widths[c], shown_length(cell.text));
-            }
+    WorkbookReader workbook;
+    file.parse(workbook_part, workbook);
+    if (workbook.root() != "workbook") file.no_workbook();
+    const std::vector<SheetEntry>& sheets = workbook.sheets();
+    if (sheets.empty()) file.damaged(workbook_part, "it names no sheet");
+
+    const SheetEntry* chosen = &sheets.front();
+    if (sheet_name) {
+        const auto found = std::find_if(sheets.begin(), sheets.end(),
+                                        [&](const SheetEntry& s) { return s.name == *sheet_name; });
+        if (found == sheets.end()) {
+            throw Refusal{"", shown_name + " has no sheet " + quoted(*sheet_name) +
+                                  " (its sheets: " + sheet_list(sheets) +
+                                  "): name one of them with --sheet"};
         }
-        for (std::size_t c = 0; c < widths.size(); ++c)
-            fit(static_cast<lxw_col_t>(c), widths[c]);
-        worksheet_freeze_panes(sheet_, 1, 2);
-        write_bands(name, table, static_cast<lxw_col_t>(average + 2));
+        chosen = &*found;
     }
 
-  private:
-    void note(lxw_error e) {
-        if (failure_ == LXW_NO_ERROR) failure_ = e;
+    const std::string workbook_relationships = relationships_of(workbook_part);
+    if (!archive.has(workbook_relationships)) {
+        file.damaged(workbook_relationships, "it is not in the archive");
+    }
+    RelationshipsReader parts(folder_of(workbook_part));
+    file.parse(workbook_relationships, parts);
+    const Relationship* sheet_part = parts.with_id(chosen->relationship);
+    if (sheet_part == nullptr) {
+        file.damaged(workbook_part, "sheet " + quoted(chosen->name) + " has no part");
     }
 
-    void put(lxw_row_t r, lxw_col_t c, const Cell& cell, lxw_format* f) {
-        if (cell.number) {
-            note(worksheet_write_number(sheet_, r, c, *cell.number, f));
-        } else {
-            note(worksheet_write_string(sheet_, r, c, cell.text.c_str(), f));
+    std::vector<std::string> shared;
+    if (const Relationship* strings = parts.of_type("/sharedStrings")) {
+        SharedStringsReader reader;
+        try {
+            file.parse(strings->target, reader);
+        } catch (const TooMuchText&) {
+            throw Refusal{"", shown_name + " is not read: its shared strings take more than " +
+                                  std::to_string(kLargestPart / (1024 * 1024)) +
+                                  " MB, far more than a roster's; save the roster on a "
+                                  "workbook of its own"};
         }
+        shared = reader.take();
     }
 
-    void fit(lxw_col_t c, std::size_t longest) {
-        note(worksheet_set_column(sheet_, c, c, static_cast<double>(longest + 2), nullptr));
+    SheetReader reader(shared, sheet_part->target);
+    try {
+        file.parse(sheet_part->target, reader);
+    } catch (const TooMuchText&) {
+        throw Refusal{"", shown_name + " is not read: sheet " + quoted(chosen->name) +
+                              " holds more than " + std::to_string(kLargestPart / (1024 * 1024)) +
+                              " MB of cells, far more than a roster; save the roster on a "
+                              "sheet of its own"};
     }
-
-    // The band table from the column given, its chart below it.
-    void write_bands(const std::string& name, const std::vector<Row>& table, lxw_col_t first) {
-        const std::array<int, kBandCount> counts = band_counts(table);
-        const Row header = {Cell{"Average", std::nullopt}, Cell{"Students", std::nullopt}};
-        std::size_t widths[2] = {0, 0};
-        for (std::size_t c = 0; c < 2; ++c) {
-            put(0, static_cast<lxw_col_t>(first + c), header[c], bold_);
-            widths[c] = shown_length(header[c].text);
-        }
-        for (std::size_t b = 0; b < kBandCount; ++b) {
-            const auto r = static_cast<lxw_row_t>(b + 1);
-            const Cell label{std::string(kBandNames[b]), std::nullopt};
-            const Cell count{std::to_string(counts[b]), static_cast<double>(counts[b])};
-            put(r, first, label, nullptr);
-            put(r, static_cast<lxw_col_t>(first + 1), count, nullptr);
-            widths[0] = std::max(widths[0], shown_length(label.text));
-            widths[1] = std::max(widths[1], shown_length(count.text));
-        }
-        fit(first, widths[0]);
-        fit(static_cast<lxw_col_t>(first + 1), widths[1]);
-
-        lxw_chart* chart = workbook_add_chart(book_, LXW_CHART_COLUMN);
-        if (chart == nullptr) {
-            note(LXW_ERROR_MEMORY_MALLOC_FAILED);
-            return;
-        }
-        lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
-        if (series == nullptr) {
-            note(LXW_ERROR_MEMORY_MALLOC_FAILED);
-            return;
-        }
-        const auto last = static_cast<lxw_row_t>(kBandCount);
-        chart_series_set_categories(series, name.c_str(), 1, first, last, first);
-        chart_series_set_values(series, name.c_str(), 1, static_cast<lxw_col_t>(first + 1), last,
-                                static_cast<lxw_col_t>(first + 1));
-        chart_title_set_name(chart, "Students by average");
-        chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
-        // Students come whole: a step of one on the axis, unless the steps would crowd it.
-        if (*std::max_element(counts.begin(), counts.end()) <= kWholeSteps) {
-            chart_axis_set_major_unit(chart->y_axis, 1);
-        }
-        note(worksheet_insert_chart(sheet_, last + 2, first, chart));
+    if (reader.root() != "worksheet") {
+        throw Refusal{"", "sheet " + quoted(chosen->name) + " of " + shown_name +
+                              " holds no cells (it is a chart or a dialog): name the sheet of "
+                              "the names with --sheet (its sheets: " +
+                              sheet_list(sheets) + ")"};
     }
-
-    lxw_workbook* book_;
-    lxw_worksheet* sheet_;
-    lxw_format* bold_;
-    lxw_format* average_;
-    lxw_error& failure_;
-};
+    Sheet sheet;
+    sheet.name = chosen->name;
+    sheet.table.place = "sheet " + quoted(chosen->name) + ", ";
+    sheet.table.every_column = true;
+    sheet.table.rows = reader.take();
+    return sheet;
+}
 
 }  // namespace
 
-std::array<int, kBandCount> band_counts(const std::vector<Row>& table) {
-    std::array<int, kBandCount> counts{};
-    const std::size_t average = average_column(table);
-    for (std::size_t r = 1; r < table.size(); ++r) {
-        const Cell& cell = table[r][average];
-        ++counts[cell.number ? band_of(std::lround(*cell.number * 10)) : kBandCount - 1];
-    }
-    return counts;
+bool looks_like_workbook(std::string_view bytes) {
+    return looks_like_zip(bytes) || bytes.substr(0, kCompoundFile.size()) == kCompoundFile;
 }
 
-std::vector<std::string> sheet_names(const std::vector<WorkbookClass>& classes) {
-    std::vector<std::string> names;
-    std::set<std::u32string> taken;
-    for (const WorkbookClass& c : classes) {
-        const std::u32string base = base_name(c);
-        std::u32string name = base;
-        for (int n = 2; taken.count(folded(name)) != 0; ++n) {
-            const std::string suffix = " (" + std::to_string(n) + ")";
-            name = base.substr(0, kSheetNameLimit - suffix.size());
-            name.append(suffix.begin(), suffix.end());
-        }
-        taken.insert(folded(name));
-        names.push_back(utf8(name));
+Sheet read_sheet(std::string_view bytes, const std::optional<std::string>& sheet_name,
+                 const std::string& shown_name) {
+    if (bytes.substr(0, kCompoundFile.size()) == kCompoundFile) {
+        throw Refusal{"", shown_name +
+                              " is an Excel 97-2003 workbook (.xls) or one locked by a password, "
+                              "which import does not read: save it as an Excel workbook (.xlsx) "
+                              "without a password, or as CSV"};
     }
-    return names;
+    std::optional<Archive> archive;
+    try {
+        archive.emplace(bytes);
+    } catch (const ArchiveError& e) {
+        throw Refusal{"", shown_name + " is a damaged workbook (" + e.problem +
+                              "): save it again from the spreadsheet"};
+    }
+    return read_from(*archive, sheet_name, shown_name);
 }
 
-std::string workbook_bytes(const std::vector<WorkbookClass>& classes) {
-    const std::vector<std::string> names = sheet_names(classes);
-    MemoryFile file;
-    lxw_workbook* book = workbook_new(file.path().c_str());
-    if (book == nullptr) throw WorkbookFailure("libxlsxwriter could not start a workbook");
-    lxw_error failure = LXW_NO_ERROR;
-    const Formats formats(book);
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        lxw_worksheet* sheet = workbook_add_worksheet(book, names[k].c_str());
-        if (sheet == nullptr) {
-            if (failure == LXW_NO_ERROR) failure = LXW_ERROR_PARAMETER_VALIDATION;
-            break;
-        }
-        SheetWriter(book, sheet, formats, failure).write(names[k], class_table(*classes[k].record));
+std::string general_number(std::string_view value) {
+    const std::string_view digits = trim(value);
+    double number = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(number)) {
+        return std::string(value);
     }
-    // Closing writes the file and frees the workbook, whatever failed before.
-    const lxw_error closed = workbook_close(book);
-    if (failure == LXW_NO_ERROR) failure = closed;
-    if (failure != LXW_NO_ERROR) throw WorkbookFailure(lxw_strerror(failure));
-    return file.bytes();
+    if (number == std::floor(number) && std::fabs(number) < 1e15) {
+        return std::to_string(static_cast<long long>(number));
+    }
+    char buffer[64];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::general, 15);
+    std::string shown(buffer, written.ptr);
+    std::replace(shown.begin(), shown.end(), 'e', 'E');
+    return shown;
 }
 
 }  // namespace scoreloom::cli

@@ -1,58 +1,41 @@
-// Classes as an Excel workbook: a sheet a class, with the class's rows typed, a table of how many
-// students' averages fall in each band and a column chart of it. Made with libxlsxwriter.
+// An Excel workbook (.xlsx) read as a table: one sheet, each cell as the text the spreadsheet
+// shows.
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "cli/class_table.hpp"
-#include "record/class_record.hpp"
+#include "cli/table.hpp"
 
 namespace scoreloom::cli {
 
-// A class to put into the workbook: its number in the class list, its subject as the class file
-// holds it (code page bytes) and the class.
-struct WorkbookClass {
-    int number = 0;
-    std::string subject;
-    const record::ClassRecord* record = nullptr;
+// No part of a roster's workbook comes near this, inflated; nor does the text of its sheet.
+constexpr std::size_t kLargestPart = 16 * 1024 * 1024;
+
+// True when the bytes are a zip archive (as a workbook is) or a file of the older Office
+// format, which import refuses by name rather than reading it as text.
+bool looks_like_workbook(std::string_view bytes);
+
+struct Sheet {
+    std::string name;
+    Table table;
 };
 
-// The bands of the averages, by the average as shown (to the tenth): below 60 up to 59.9; 60-69
-// from 60.0 to 69.9, and so on to 80-89 (80.0 to 89.9); 90-100 from 90.0 to 100.0 inclusive; above
-// 100 from 100.1; and the students with no grades.
-inline constexpr std::size_t kBandCount = 7;
-extern const std::array<std::string_view, kBandCount> kBandNames;
+// The sheet of the workbook in the bytes named (the first when none is), its rows that hold
+// text with their numbers, each cell's text as the sheet shows it: a shared or inline string as
+// itself, a number as a spreadsheet shows it in the General format (204311, 7.5, 1E+20), TRUE or
+// FALSE, an error as its code (#N/A), a formula as its value. A Refusal (shown_name names the
+// file in it: "\"roster.xlsx\"", "the standard input") saying what to do for a file that is not a
+// workbook (another zip archive, an OpenDocument or an older Excel file), a workbook that is
+// damaged or whose parts would inflate beyond kLargestPart, a sheet that is not there (the sheets
+// are listed) or holds no cells.
+Sheet read_sheet(std::string_view bytes, const std::optional<std::string>& sheet_name,
+                 const std::string& shown_name);
 
-// How many students of the table (from class_table) fall in each band, in the order of
-// kBandNames.
-std::array<int, kBandCount> band_counts(const std::vector<Row>& table);
-
-// A sheet name a spreadsheet takes for each class, in order: the subject as the screen shows it
-// (in UTF-8), cut to 31 characters, each of [ ] : * ? / \ as "_", and so is an apostrophe at
-// either end; a subject that is empty or only blanks is "Class N", and History (which a
-// spreadsheet keeps for itself, in any case) is followed by "_". A name that an earlier sheet
-// has, with letters compared regardless of case as spreadsheets compare them (É and é, Σ and σ
-// alike), is followed by " (2)", " (3)" ..., cut further to keep to 31 characters.
-std::vector<std::string> sheet_names(const std::vector<WorkbookClass>& classes);
-
-// libxlsxwriter could not make the workbook; what() says why.
-struct WorkbookFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// The bytes of the .xlsx file of these classes, a sheet each in their order, named by
-// sheet_names. Each sheet holds the rows of class_table, numbers as numbers (the averages shown
-// with one decimal) and every other cell as text, as it is: a name beginning with "=" is that
-// text, never a formula. The header row is bold and frozen with the number and name columns, and
-// each column is as wide as its longest value and two characters more. Beside the grades, after
-// an empty column, the band table (Average, Students) and below it its column chart. Made in
-// memory: nothing is written to a disk but libxlsxwriter's scratch files, which are gone as soon
-// as they are made. Throws WorkbookFailure.
-std::string workbook_bytes(const std::vector<WorkbookClass>& classes);
+// A number of a cell as the General format shows it: a whole number in its digits, any other
+// with at most 15 significant digits, a very large or small one with an exponent (1E+20).
+std::string general_number(std::string_view value);
 
 }  // namespace scoreloom::cli
