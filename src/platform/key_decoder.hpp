@@ -23,7 +23,9 @@ namespace scoreloom::platform {
 // What the keys give:
 // - Enter (CR, LF) is 13, Backspace (BS, DEL) is 8, Esc alone is 27, Ctrl+C is the break, NUL
 //   (Ctrl+Space) is the extended key 3, other control characters and printable ASCII are
-//   themselves, a character that code page 437 holds is its code.
+//   themselves, a character that code page 437 holds is its code, and a combining accent
+//   (U+0300 to U+036F) is the key of no use carrying the accent, which a field of names
+//   composes with the letter before it.
 // - The cursor, editing and function keys are the PC's extended keys. With Shift, Ctrl or Alt
 //   (xterm's modifier parameter, or Esc before a key for Alt) they are the PC's scan code of
 //   that combination (Ctrl+Up 141, Shift+F1 84 ...), or the extended key 0 where the PC has
