@@ -34,7 +34,6 @@
 namespace scoreloom::platform {
 namespace {
 
-constexpr int kEscDelayMs = 25;
 // How often a poll for a key reads the terminal at most.
 constexpr std::chrono::microseconds kPollReadEvery{1000};
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -414,7 +413,7 @@ TerminalStart start_ncurses_terminal(const Settings& settings) {
         }
     }
     KeyDecoder decoder(utf8, utf8 ? std::array<char32_t, 128>{} : locale_high_bytes(),
-                       terminal_bindings());
+                       terminal_bindings(), escape_delay_from(std::getenv("ESCDELAY")));
     start.terminal.reset(
         new NcursesTerminal(std::move(decoder), utf8, mono, colours, pair_zero_is_default));
     return start;
@@ -593,24 +592,46 @@ void NcursesTerminal::take_resize() {
     on_resize();
 }
 
+bool NcursesTerminal::drop_keys_sent_while_small() {
+    for (;;) {
+        while (std::optional<Key> key = decoder_.next(false)) {
+            if (key->is_break) return false;
+        }
+        const Read read = read_input(0);
+        if (read == Read::kGone) return false;
+        if (read == Read::kNothing) return true;
+    }
+}
+
 std::optional<Key> NcursesTerminal::next_key() {
     for (;;) {
         if (break_pending()) return Key::brk();
-        if (g_continued) take_continue();
-        if (g_winch) take_resize();
-        std::optional<Key> key = decoder_.next(false);
+        if (g_continued || g_winch) {
+            // The keys sent while the terminal was too small were sent to the notice, also those
+            // not yet read when it grows: they go before the screen comes back.
+            if (too_small_ && !drop_keys_sent_while_small()) return raise_break();
+            if (g_continued) {
+                take_continue();
+            } else {
+                take_resize();
+            }
+            continue;
+        }
+        std::optional<Key> key = decoder_.next_at(KeyDecoder::Clock::now());
         if (!key) {
-            const Read read = skip_read_ ? Read::kNothing : read_input(0);
+            // Nothing held: read what is waiting, without waiting. The start of a unit held: wait
+            // for the rest until the escape delay has passed since its last byte, when the
+            // decoder settles it (Esc alone is Esc). A signal cuts the wait short and the loop
+            // waits again for what is left. A poll that skips its read of the terminal (poll_key)
+            // still waits for the rest of a unit held.
+            const std::optional<std::chrono::milliseconds> wait =
+                decoder_.settles_in(KeyDecoder::Clock::now());
+            const int timeout =
+                wait ? static_cast<int>(std::min<long long>(wait->count(), 60'000)) : 0;
+            const Read read = wait || !skip_read_ ? read_input(timeout) : Read::kNothing;
             if (read == Read::kGone) return raise_break();
-            if (read == Read::kBytes) continue;
-            if (!decoder_.holds_partial()) return std::nullopt;
-            // The start of a sequence: the rest comes at once, or the first byte stands alone
-            // (Esc) once the escape delay has passed.
-            const Read rest = read_input(kEscDelayMs);
-            if (rest == Read::kGone) return raise_break();
-            if (rest == Read::kBytes) continue;
-            key = decoder_.next(true);
-            if (!key) continue;
+            if (read == Read::kNothing && !wait) return std::nullopt;
+            continue;
         }
         if (key->is_break) return raise_break();
         // While the terminal is too small only the break counts.

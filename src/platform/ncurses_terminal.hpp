@@ -58,8 +58,12 @@ class NcursesTerminal final : public Terminal {
     Read read_input(int timeout_ms);
     // Takes keys from the decoder, reading without waiting (but for the escape delay inside a
     // sequence), until one gives a key for the program; nothing when no more input is waiting.
-    // Resizes are dealt with on the way.
+    // Resizes and continues are dealt with on the way; while the terminal is too small, the keys
+    // sent before one are thrown away first.
     std::optional<Key> next_key();
+    // While the terminal is too small: takes every key already sent and throws it away. False
+    // when the break is among them or the terminal has gone away.
+    bool drop_keys_sent_while_small();
     void take_resize();
     // After the program continued from a stop: the keypad mode back, the whole screen drawn.
     void take_continue();

@@ -1,11 +1,14 @@
 // The real scoreloom executable run in tmux: its first screens, its exit status, and the terminal
 // it leaves behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,10 +30,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Tries of a poll, and the pause between two. Nothing is measured: a screen that never appears
-// fails after the last try.
-constexpr int kTries = 400;
-constexpr useconds_t kPauseMicros = 25'000;
+// A poll looks again after each pause until what it waits for is there, and gives up only at the
+// deadline. Nothing is measured: a test that passes never comes near the deadline, which is long
+// so that a machine busy with other work cannot fail a test that would pass.
+constexpr std::chrono::seconds kDeadline{60};
+constexpr useconds_t kPauseMicros = 10'000;
+
+// Calls `done` until it is true (true), or until the deadline has passed (false).
+template <class Done>
+bool poll_until(Done&& done) {
+    const auto give_up = std::chrono::steady_clock::now() + kDeadline;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= give_up) return false;
+        usleep(kPauseMicros);
+    }
+}
 
 std::string quote(std::string_view s) {
     std::string out = "'";
@@ -150,7 +165,7 @@ class ScoreloomInTmux {
     // command is typed into an interactive shell, which runs it as a job of its own (a process
     // group that a stop signal can stop); otherwise the pane runs the command itself.
     bool start(int columns = 80, int rows = 25, const std::string& term = "xterm-256color",
-               bool job_control_shell = false) {
+               bool job_control_shell = false, const std::string& settings = "") {
         if (dir_.empty()) return false;
         const std::string wrapper =
             "ulimit -c 0; stty -g > \"$2\"; "
@@ -162,11 +177,11 @@ class ScoreloomInTmux {
             "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
         const std::string command =
             "env -u LC_ALL -u LC_CTYPE -u SCORELOOM_DISPLAY -u NO_COLOR -u SCORELOOM_OWNER "
-            "TERM=" +
-            term + " LANG=C.UTF-8 ASAN_OPTIONS=" + quote(asan_options) + " /bin/sh -c " +
-            quote(wrapper) + " " + quote(SCORELOOM_EXE) + " " + quote(status_file().string()) +
-            " " + quote(settings_file("before").string()) + " " + quote(pid_file().string()) + " " +
-            quote(settings_file("after").string());
+            "-u ESCDELAY TERM=" +
+            term + " LANG=C.UTF-8 ASAN_OPTIONS=" + quote(asan_options) + " " + settings +
+            " /bin/sh -c " + quote(wrapper) + " " + quote(SCORELOOM_EXE) + " " +
+            quote(status_file().string()) + " " + quote(settings_file("before").string()) + " " +
+            quote(pid_file().string()) + " " + quote(settings_file("after").string());
         const std::string session = "new-session -d -s scoreloom -x " + std::to_string(columns) +
                                     " -y " + std::to_string(rows) + " -c " +
                                     quote(work_dir().string()) + " ";
@@ -186,15 +201,19 @@ class ScoreloomInTmux {
 
     // scoreloom's process id, once it has started.
     std::optional<pid_t> pid() const {
-        for (int i = 0; i < kTries; ++i) {
+        std::optional<pid_t> found;
+        poll_until([&] {
             std::ifstream in(pid_file());
             long pid = 0;
             std::string rest;
-            if (in >> pid && std::getline(in, rest) && pid > 0) return static_cast<pid_t>(pid);
-            usleep(kPauseMicros);
-        }
-        return std::nullopt;
+            if (in >> pid && std::getline(in, rest) && pid > 0) found = static_cast<pid_t>(pid);
+            return found.has_value();
+        });
+        return found;
     }
+
+    // The terminal device of the pane, the one scoreloom reads.
+    std::string tty() const { return format("#{pane_tty}"); }
 
     // Sends bytes to scoreloom exactly as given, as a terminal would.
     void send_bytes(std::string_view bytes) const {
@@ -231,11 +250,10 @@ class ScoreloomInTmux {
     // Captures the pane until the condition holds; the last capture either way.
     Pane wait_for(const std::function<bool(const Pane&)>& condition) const {
         Pane pane;
-        for (int i = 0; i < kTries; ++i) {
+        poll_until([&] {
             pane = capture();
-            if (condition(pane)) break;
-            usleep(kPauseMicros);
-        }
+            return condition(pane);
+        });
         return pane;
     }
 
@@ -254,15 +272,16 @@ class ScoreloomInTmux {
     // The exit status scoreloom ended with, once it has ended.
     std::optional<int> wait_for_exit() const {
         const fs::path file = status_file();
-        for (int i = 0; i < kTries; ++i) {
+        std::optional<int> found;
+        poll_until([&] {
             std::ifstream in(file);
             int status = -1;
             std::string rest;
             // The shell writes the number and its line end in one go; a complete line is needed.
-            if (in >> status && std::getline(in, rest) && !in.bad()) return status;
-            usleep(kPauseMicros);
-        }
-        return std::nullopt;
+            if (in >> status && std::getline(in, rest) && !in.bad()) found = status;
+            return found.has_value();
+        });
+        return found;
     }
 
   private:
@@ -386,9 +405,53 @@ char process_state(pid_t pid) {
 }
 
 bool stopped(pid_t pid) {
-    for (int i = 0; i < kTries; ++i) {
-        if (process_state(pid) == 'T') return true;
-        usleep(kPauseMicros);
+    return poll_until([&] { return process_state(pid) == 'T'; });
+}
+
+// The bytes a process has read so far, from its files and its terminal.
+long bytes_read(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long value = -1;
+    while (in >> name >> value) {
+        if (name == "rchar:") return value;
+    }
+    return -1;
+}
+
+// True while a process sleeps waiting for input (in select or poll): it has done all it could
+// with what it read.
+bool waiting_for_input(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+    std::string where;
+    in >> where;
+    return process_state(pid) == 'S' &&
+           (where.find("select") != std::string::npos || where.find("poll") != std::string::npos);
+}
+
+// Waits until a process has read `count` bytes more than `before`, and waits for input again.
+bool has_read(pid_t pid, long before, long count) {
+    return poll_until([&] { return bytes_read(pid) >= before + count && waiting_for_input(pid); });
+}
+
+// The bytes sent to a terminal that nobody has read yet.
+int unread_bytes(const std::string& tty) {
+    const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int count = -1;
+    if (::ioctl(fd, FIONREAD, &count) != 0) count = -1;
+    ::close(fd);
+    return count;
+}
+
+// True when a signal waits to be delivered to a process (one that is stopped, say).
+bool signal_pending(pid_t pid, int sig) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("SigPnd:", 0) != 0 && line.rfind("ShdPnd:", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        if (mask & (1ULL << (sig - 1))) return true;
     }
     return false;
 }
@@ -561,11 +624,98 @@ TEST(TerminalSize, ATerminalTooSmallSaysHowToEndTheProgramUntilEnlarged) {
         [&](const Pane& p) { return pane_text(p).find(U"saving") != std::u32string::npos; });
     EXPECT_EQ(pane_text(pane), notice);
     // Keys other than the break are thrown away; enlarged, the terminal shows the title screen.
+    // The terminal grows only once the program has read the key, so that the key is one typed on
+    // the small terminal, however busy the machine.
+    const std::optional<pid_t> pid = tmux.pid();
+    ASSERT_TRUE(pid.has_value()) << "no process id";
+    const long before = bytes_read(*pid);
     tmux.send_keys("Space");
+    ASSERT_TRUE(has_read(*pid, before, 1)) << "the key was never read";
     tmux.resize(80, 25);
     const Pane title = tmux.wait_for(title_shown);
     ASSERT_TRUE(title_shown(title)) << "the title screen did not appear after the resize";
     expect_title_screen(title);
+    ASSERT_TRUE(poll_until([&] { return waiting_for_input(*pid); }));
+    EXPECT_TRUE(title_shown(tmux.capture())) << "the key typed while small was taken";
+    tmux.send_keys("C-c");
+    const std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 130);
+}
+
+// A key sent to the notice but still unread when the terminal grows (the program was busy, here
+// stopped, meanwhile) was typed on the small terminal all the same: it is thrown away, and the
+// title screen comes back.
+TEST(TerminalSize, AKeySentToTheNoticeAndReadOnlyAfterTheTerminalGrewIsThrownAway) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ScoreloomInTmux tmux;
+    ASSERT_TRUE(tmux.start(60, 20));
+    const auto notice_shown = [](const Pane& p) {
+        const std::u32string text = pane_text(p);
+        return text.find(U"this one is 60x20") != std::u32string::npos &&
+               text.find(U"without saving.") != std::u32string::npos;
+    };
+    ASSERT_TRUE(notice_shown(tmux.wait_for(notice_shown))) << "the notice did not appear";
+    const std::optional<pid_t> pid = tmux.pid();
+    ASSERT_TRUE(pid.has_value()) << "no process id";
+    const std::string tty = tmux.tty();
+    ASSERT_TRUE(poll_until([&] { return waiting_for_input(*pid); }));
+
+    ASSERT_EQ(::kill(*pid, SIGSTOP), 0);
+    ASSERT_TRUE(stopped(*pid)) << "scoreloom did not stop";
+    tmux.send_keys("Space");
+    ASSERT_TRUE(poll_until([&] { return unread_bytes(tty) >= 1; })) << "the key never came";
+    tmux.resize(80, 25);
+    ASSERT_TRUE(poll_until([&] { return signal_pending(*pid, SIGWINCH); }))
+        << "the resize was never signalled";
+    ASSERT_EQ(::kill(*pid, SIGCONT), 0);
+
+    const Pane drawn = tmux.wait_for([](const Pane& p) { return title_shown(p) || menu_shown(p); });
+    ASSERT_TRUE(title_shown(drawn) || menu_shown(drawn)) << "nothing was drawn after the resize";
+    ASSERT_TRUE(poll_until([&] { return unread_bytes(tty) == 0 && waiting_for_input(*pid); }));
+    const Pane after = tmux.capture();
+    EXPECT_TRUE(title_shown(after)) << "the key sent to the notice was taken";
+    EXPECT_FALSE(menu_shown(after));
+    tmux.send_keys("C-c");
+    const std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 130);
+}
+
+// The parts of a key's sequence that reach the program apart, as over a slow remote link, are
+// one key: the program waits the escape delay (ESCDELAY, in milliseconds) for the rest. Here the
+// tail of Ctrl+Up comes long after the program began to wait for it, and Ctrl+Up, refused by the
+// subject field, types nothing.
+TEST(EscapeDelay, TheTailOfASequenceThatComesLateIsStillOneKey) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ScoreloomInTmux tmux;
+    ASSERT_TRUE(tmux.start(80, 25, "xterm-256color", false, "ESCDELAY=10000"));
+    ASSERT_TRUE(title_shown(tmux.wait_for(title_shown))) << "the title screen did not appear";
+    tmux.send_keys("Space");
+    ASSERT_TRUE(menu_shown(tmux.wait_for(menu_shown)));
+    tmux.send_keys("1");
+    ASSERT_TRUE(class_menu_shown(tmux.wait_for(class_menu_shown)));
+    tmux.send_keys("1");
+    ASSERT_TRUE(subject_field_shown(tmux.wait_for(subject_field_shown)));
+    tmux.send_keys("AB");
+    ASSERT_TRUE(shows_text(
+        tmux.wait_for([](const Pane& p) { return shows_text(p, 12, 27, U"AB"); }), 12, 27, U"AB"));
+
+    const std::optional<pid_t> pid = tmux.pid();
+    ASSERT_TRUE(pid.has_value()) << "no process id";
+    ASSERT_TRUE(poll_until([&] { return waiting_for_input(*pid); }));
+    const long before = bytes_read(*pid);
+    tmux.send_bytes("\x1b[1;5");
+    ASSERT_TRUE(has_read(*pid, before, 5)) << "the start of the sequence was never read";
+    // What is tested is a late tail: it comes a good while after the program has read the start
+    // and begun to wait, longer than the delay would be without ESCDELAY (100 ms), far shorter
+    // than the delay it sets. A busy machine only makes it later.
+    usleep(400'000);
+    tmux.send_bytes("A");
+    tmux.send_keys("C");
+    const Pane typed = tmux.wait_for(
+        [](const Pane& p) { return at(p, 12, 27, 40).find(U'C') != std::u32string::npos; });
+    EXPECT_TRUE(shows(typed, 12, 27, U"ABC" + std::u32string(37, U' ')));
     tmux.send_keys("C-c");
     const std::optional<int> status = tmux.wait_for_exit();
     ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
