@@ -28,9 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Tries of a poll, and the pause between two. Nothing is measured: what never comes fails after
-// the last try.
-constexpr int kTries = 400;
+// Tries of a poll, and the pause between two: a minute in all. Nothing is measured: what never
+// comes fails after the last try, and the tries are many so that a busy machine cannot fail a
+// test that would pass.
+constexpr int kTries = 2400;
 constexpr int kPauseMillis = 25;
 
 std::string quote(const std::string& s) {
