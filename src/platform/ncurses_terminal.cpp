@@ -287,16 +287,9 @@ short pair_for(int fg, int bg, bool pair_zero_is_default) {
     return static_cast<short>(index);
 }
 
-void init_colour_pairs(NcursesTerminal::Colours colours, bool pair_zero_is_default) {
-    const int foregrounds = colours == NcursesTerminal::Colours::kSixteen ? 16 : 8;
-    for (int fg = 0; fg < foregrounds; ++fg) {
-        for (int bg = 0; bg < 8; ++bg) {
-            const short pair = pair_for(fg, bg, pair_zero_is_default);
-            if (pair == 0) continue;
-            const short fore = static_cast<short>(curses_colour(fg) + (fg >= 8 ? 8 : 0));
-            init_pair(pair, fore, curses_colour(bg));
-        }
-    }
+void init_colour_pair(short pair, int fg, int bg) {
+    const short fore = static_cast<short>(curses_colour(fg) + (fg >= 8 ? 8 : 0));
+    init_pair(pair, fore, curses_colour(bg));
 }
 
 bool locale_is_utf8() {
@@ -408,8 +401,8 @@ TerminalStart start_ncurses_terminal(const Settings& settings) {
             pair_zero_is_default = COLOR_PAIRS < 65;
         }
         if (colours != NcursesTerminal::Colours::kNone) {
+            // The pairs themselves are made as the cells first need them (put_cell).
             assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-            init_colour_pairs(colours, pair_zero_is_default);
         }
     }
     KeyDecoder decoder(utf8, utf8 ? std::array<char32_t, 128>{} : locale_high_bytes(),
@@ -461,6 +454,12 @@ void NcursesTerminal::put_cell(int row, int col, const Cell& cell) {
         const int fg = colours_ == Colours::kSixteen ? (a.fg & 15) : (a.fg & 7);
         if (colours_ == Colours::kEight && a.fg >= 8) attrs |= A_BOLD;
         pair = pair_for(fg, a.bg & 7, pair_zero_is_default_);
+        // A screen uses a few of the pairs: each is made when it is first drawn with, which
+        // spares the start the making of all 128.
+        if (pair != 0 && !pair_made_[static_cast<std::size_t>(pair)]) {
+            init_colour_pair(pair, fg, a.bg & 7);
+            pair_made_[static_cast<std::size_t>(pair)] = true;
+        }
     }
     wchar_t text[2] = {0, 0};
     text[0] = utf8_ ? static_cast<wchar_t>(cp437::to_unicode(cell.ch))

@@ -1,6 +1,7 @@
 // The terminal backend on ncursesw: the screen model shown in a text terminal, keys read from it.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -79,6 +80,7 @@ class NcursesTerminal final : public Terminal {
     bool monochrome_;
     Colours colours_;
     bool pair_zero_is_default_;
+    std::array<bool, 129> pair_made_{};  // colour pairs made so far, by number
 
     Screen shown_;  // the last screen presented, drawn again after a resize
     Screen drawn_;  // what the curses window holds, when drawn_valid_ (cells only)

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +136,82 @@ bool contains(const Pane& pane, std::u32string_view text) {
     return false;
 }
 
+// The colours of a cell as the terminal shows them, in the terminal's numbers (ANSI order: 0
+// black, 1 red, 4 blue, 7 white, 8-15 bright); -1 for the terminal's default.
+struct CellColours {
+    int fg = -1;
+    int bg = -1;
+    bool blink = false;
+    friend bool operator==(const CellColours&, const CellColours&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CellColours& c) {
+    return out << "fg " << c.fg << " bg " << c.bg << (c.blink ? " blinking" : "");
+}
+
+// Applies the parameters of one SGR sequence.
+void apply_sgr(std::string_view params, CellColours& c) {
+    std::vector<int> n;
+    int value = 0;
+    for (char ch : params) {
+        if (ch == ';') {
+            n.push_back(value);
+            value = 0;
+        } else {
+            value = value * 10 + (ch - '0');
+        }
+    }
+    n.push_back(value);
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const int p = n[i];
+        if (p == 0) {
+            c = CellColours{};
+        } else if (p == 5) {
+            c.blink = true;
+        } else if (p == 25) {
+            c.blink = false;
+        } else if (p >= 30 && p <= 37) {
+            c.fg = p - 30;
+        } else if (p >= 90 && p <= 97) {
+            c.fg = p - 90 + 8;
+        } else if (p == 39) {
+            c.fg = -1;
+        } else if (p >= 40 && p <= 47) {
+            c.bg = p - 40;
+        } else if (p >= 100 && p <= 107) {
+            c.bg = p - 100 + 8;
+        } else if (p == 49) {
+            c.bg = -1;
+        } else if ((p == 38 || p == 48) && i + 2 < n.size() && n[i + 1] == 5) {
+            (p == 38 ? c.fg : c.bg) = n[i + 2];
+            i += 2;
+        }
+    }
+}
+
+// The colours of each cell of a row that capture-pane -e wrote, starting from the colours the
+// row before left; a row shorter than 80 columns is padded with its last colours.
+std::vector<CellColours> colours_of_row(std::string_view line, CellColours& now) {
+    std::vector<CellColours> cells;
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < line.size() &&
+                   (std::isdigit(static_cast<unsigned char>(line[j])) || line[j] == ';'))
+                ++j;
+            if (j < line.size() && line[j] == 'm') apply_sgr(line.substr(i + 2, j - i - 2), now);
+            i = j + 1;
+            continue;
+        }
+        const auto b = static_cast<unsigned char>(line[i]);
+        i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        cells.push_back(now);
+    }
+    while (cells.size() < 80)
+        cells.push_back(now);
+    return cells;
+}
+
 // A tmux server of its own (its socket in a new temporary directory), with scoreloom in its one
 // pane at 80 x 25, working in a new empty directory. A small shell around scoreloom writes its
 // exit status to a file and then keeps the pane open, so that the terminal as scoreloom left it
@@ -245,6 +322,22 @@ class ScoreloomInTmux {
         while (pane.size() < 25)
             pane.push_back(decode_row(""));
         return pane;
+    }
+
+    // The colours of every cell of the pane (rows 1-25, columns 1-80).
+    std::vector<std::vector<CellColours>> capture_colours() const {
+        std::vector<std::vector<CellColours>> rows;
+        std::istringstream lines(run(tmux("capture-pane -e -p -t " + target())).output);
+        std::string line;
+        CellColours now;
+        while (rows.size() < 25 && std::getline(lines, line))
+            rows.push_back(colours_of_row(line, now));
+        return rows;
+    }
+
+    // A file in the folder scoreloom works in, before it starts.
+    void put_file(const std::string& name, const std::string& bytes) const {
+        std::ofstream(work_dir() / name, std::ios::binary) << bytes;
     }
 
     // Captures the pane until the condition holds; the last capture either way.
@@ -600,6 +693,58 @@ INSTANTIATE_TEST_SUITE_P(BothTerminalTypes, TerminalKeys,
                              name.erase(name.find('-'), 1);
                              return name;
                          });
+
+// The palette reaches the terminal in its colours (the PC's numbers turned into the terminal's):
+// the title screen's normal colours (bright white on blue), its name (blinking red on white) and
+// its prompt (blue on white), and the emphasis colours (black on white) of a screen drawn later,
+// the backup's echo of a drive letter.
+TEST(Colours, EachRoleIsShownInItsColours) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ScoreloomInTmux tmux;
+    tmux.put_file("CLASS01.DAT", "CHEMISTRY\r\n 0 \r\n 0 \r\n");
+    ASSERT_TRUE(tmux.start());
+    ASSERT_TRUE(title_shown(tmux.wait_for(title_shown))) << "the title screen did not appear";
+    const CellColours normal{15, 4, false}, title{1, 7, true}, highlight{4, 7, false},
+        emphasis{0, 7, false};
+    const auto colour_at = [](const std::vector<std::vector<CellColours>>& cells, int row,
+                              int col) {
+        return cells.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(col - 1));
+    };
+    const std::vector<std::vector<CellColours>> cells = tmux.capture_colours();
+    ASSERT_EQ(cells.size(), 25u);
+    EXPECT_EQ(colour_at(cells, 1, 1), normal);    // the outer frame
+    EXPECT_EQ(colour_at(cells, 10, 26), normal);  // the block
+    EXPECT_EQ(colour_at(cells, 7, 31), normal);   // BRINDLECOTE
+    EXPECT_EQ(colour_at(cells, 12, 37), title);   // SCORELOOM
+    EXPECT_EQ(colour_at(cells, 12, 45), title);
+    EXPECT_EQ(colour_at(cells, 12, 46), normal);
+    EXPECT_EQ(colour_at(cells, 25, 30), highlight);  // PRESS ANY KEY FOR MENU
+    EXPECT_EQ(colour_at(cells, 25, 51), highlight);
+
+    tmux.send_keys("Space");
+    ASSERT_TRUE(menu_shown(tmux.wait_for(menu_shown)));
+    tmux.send_keys("8");
+    ASSERT_TRUE(shows_text(tmux.wait_for([](const Pane& p) {
+        return shows_text(p, 8, 29, U"1.  BACK UP ALL CLASSES");
+    }),
+                           8, 29, U"1.  BACK UP ALL CLASSES"));
+    tmux.send_keys("1");
+    const auto source_asked = [](const Pane& p) {
+        return shows_text(p, 8, 15, U"SOURCE DRIVE (A, B, OR C):");
+    };
+    ASSERT_TRUE(source_asked(tmux.wait_for(source_asked)));
+    tmux.send_keys("b");
+    const auto echoed = [](const Pane& p) { return shows_text(p, 8, 47, U"b"); };
+    ASSERT_TRUE(echoed(tmux.wait_for(echoed)));
+    const std::vector<std::vector<CellColours>> later = tmux.capture_colours();
+    ASSERT_EQ(later.size(), 25u);
+    EXPECT_EQ(colour_at(later, 8, 47), emphasis);
+    EXPECT_EQ(colour_at(later, 8, 15), normal);
+    tmux.send_keys("C-c");
+    const std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 130);
+}
 
 // The rows of the pane as one text, each row's trailing blanks taken off.
 std::u32string pane_text(const Pane& pane) {
