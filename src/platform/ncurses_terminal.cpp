@@ -616,7 +616,9 @@ std::optional<Key> NcursesTerminal::next_key() {
             }
             continue;
         }
-        std::optional<Key> key = decoder_.next_at(KeyDecoder::Clock::now());
+        // The clock is asked only while the start of a unit is held.
+        std::optional<Key> key = decoder_.next(false);
+        if (!key && decoder_.holds_partial()) key = decoder_.next_at(KeyDecoder::Clock::now());
         if (!key) {
             // Nothing held: read what is waiting, without waiting. The start of a unit held: wait
             // for the rest until the escape delay has passed since its last byte, when the
@@ -624,7 +626,8 @@ std::optional<Key> NcursesTerminal::next_key() {
             // waits again for what is left. A poll that skips its read of the terminal (poll_key)
             // still waits for the rest of a unit held.
             const std::optional<std::chrono::milliseconds> wait =
-                decoder_.settles_in(KeyDecoder::Clock::now());
+                decoder_.holds_partial() ? decoder_.settles_in(KeyDecoder::Clock::now())
+                                         : std::nullopt;
             const int timeout =
                 wait ? static_cast<int>(std::min<long long>(wait->count(), 60'000)) : 0;
             const Read read = wait || !skip_read_ ? read_input(timeout) : Read::kNothing;
