@@ -7,7 +7,10 @@
 // process is then ended and waited for, outside the timing.
 //
 // StartupToTitle/floor and StartupToTitle/scoreloom time each on its own; StartupPair runs the
-// two in alternating pairs and reports the ratio of their times and both peaks (in KiB).
+// two in alternating pairs and reports the ratio of their times and both peaks (in KiB, the mean
+// of the runs: a run's peak varies by a page cache's worth with where the system places the
+// program in memory). Read the ratio from StartupPair: the two alone run at different moments,
+// and a machine busy with other work weighs on them unequally.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,18 +22,15 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "record/class_file.hpp"
-#include "record/class_record.hpp"
 #include "record/class_numbering.hpp"
+#include "record/class_record.hpp"
 
 #ifndef SCORELOOM_EXE
 #error "SCORELOOM_EXE must name the scoreloom executable"
@@ -196,8 +196,7 @@ void StartupToTitle(benchmark::State& state, const char* exe) {
         state.SetIterationTime(seconds);
         peak_sum += static_cast<double>(peak);
     }
-    state.counters["peak_KiB"] =
-        benchmark::Counter(peak_sum, benchmark::Counter::kAvgIterations);
+    state.counters["peak_KiB"] = benchmark::Counter(peak_sum, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK_CAPTURE(StartupToTitle, floor, STARTUP_FLOOR_EXE)
     ->UseManualTime()
@@ -209,24 +208,26 @@ BENCHMARK_CAPTURE(StartupToTitle, scoreloom, SCORELOOM_EXE)
 // The two in alternating pairs, so that a machine that slows down or speeds up meanwhile weighs
 // on both alike; the time of an iteration is that of the pair.
 void StartupPair(benchmark::State& state) {
-    double floor_total = 0, program_total = 0;
-    long floor_peak = 0, program_peak = 0;
+    double floor_total = 0, program_total = 0, floor_peaks = 0, program_peaks = 0;
+    long runs = 0;
     for (auto _ : state) {
         double floor_s = 0, program_s = 0;
         long fp = 0, pp = 0;
-        const bool floor_first = state.iterations() % 2 == 0;
+        const bool floor_first = runs % 2 == 0;
         if (floor_first && !run_one(state, STARTUP_FLOOR_EXE, floor_s, fp)) break;
         if (!run_one(state, SCORELOOM_EXE, program_s, pp)) break;
         if (!floor_first && !run_one(state, STARTUP_FLOOR_EXE, floor_s, fp)) break;
         state.SetIterationTime(floor_s + program_s);
         floor_total += floor_s;
         program_total += program_s;
-        floor_peak = std::max(floor_peak, fp);
-        program_peak = std::max(program_peak, pp);
+        floor_peaks += static_cast<double>(fp);
+        program_peaks += static_cast<double>(pp);
+        ++runs;
     }
-    if (floor_total > 0) state.counters["time_ratio"] = program_total / floor_total;
-    state.counters["floor_peak_KiB"] = static_cast<double>(floor_peak);
-    state.counters["program_peak_KiB"] = static_cast<double>(program_peak);
+    if (runs == 0 || floor_total <= 0) return;
+    state.counters["time_ratio"] = program_total / floor_total;
+    state.counters["floor_peak_KiB"] = floor_peaks / static_cast<double>(runs);
+    state.counters["program_peak_KiB"] = program_peaks / static_cast<double>(runs);
 }
 BENCHMARK(StartupPair)->UseManualTime()->Unit(benchmark::kMillisecond);
 
