@@ -67,6 +67,8 @@ std::string about_text() {
            "                     for (a USB stick's folder, for instance)\n"
            "  TERM               the kind of terminal; it must be set and known to the\n"
            "                     system\n"
+           "  ESCDELAY           milliseconds to wait for the rest of a key's sequence\n"
+           "                     before Esc is taken alone (0 to 10000; 100 by default)\n"
            "  LC_ALL, LC_CTYPE, LANG\n"
            "                     the locale: in a UTF-8 one the screen shows its lines\n"
            "                     and accented letters, in any other plain stand-ins\n"

@@ -911,6 +911,7 @@ TEST(CommandLine, HelpListsTheCommandsTheFirstKeysAndTheSettings) {
              "  SCORELOOM_PRINTER  where reports print: a file, appended to (PRINTER.TXT",
              "  SCORELOOM_DRIVE_A, SCORELOOM_DRIVE_B, SCORELOOM_DRIVE_C",
              "  TERM               the kind of terminal; it must be set and known to the",
+             "  ESCDELAY           milliseconds to wait for the rest of a key's sequence",
              "  LC_ALL, LC_CTYPE, LANG",
          }) {
         EXPECT_NE(ran.output.find(std::string(line) + "\n"), std::string::npos)
