@@ -23,6 +23,19 @@
 #error "SCORELOOM_VERSION must be defined by the build"
 #endif
 
+#ifdef SCORELOOM_PLAIN_DELETE
+// The release build's delete is the C library's free, with which the C++ runtime's operator new
+// allocates (the other forms of delete come down to this one). The runtime's own lies in a part
+// of the program that nothing else uses at the start, which the first delete brought into
+// memory. The sanitizer builds keep the sanitizer's.
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#endif
+
 namespace {
 
 using enum scoreloom::platform::ExitStatus;
