@@ -513,13 +513,14 @@ long bytes_read(pid_t pid) {
 }
 
 // True while a process sleeps waiting for input (in select or poll): it has done all it could
-// with what it read.
+// with what it read. Where the system does not name the wait ("0"), sleeping is taken for it.
 bool waiting_for_input(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
     std::string where;
     in >> where;
-    return process_state(pid) == 'S' &&
-           (where.find("select") != std::string::npos || where.find("poll") != std::string::npos);
+    const bool named = !where.empty() && where != "0";
+    return process_state(pid) == 'S' && (!named || where.find("select") != std::string::npos ||
+                                         where.find("poll") != std::string::npos);
 }
 
 // Waits until a process has read `count` bytes more than `before`, and waits for input again.
