@@ -475,6 +475,22 @@ TEST_F(TerminalEndToEnd, QuitFromTheMainMenuEndsWithStatusZero) {
     expect_terminal_restored(tmux_);
 }
 
+// What only an import of a workbook needs is not loaded with the program: libzip and the
+// libraries behind it (libcrypto ...) took longer to load than all the rest of a start.
+TEST_F(TerminalEndToEnd, TheProgramLoadsNoLibraryOnlyAnImportNeeds) {
+    const std::optional<pid_t> pid = tmux_.pid();
+    ASSERT_TRUE(pid.has_value()) << "no process id";
+    std::ifstream maps("/proc/" + std::to_string(*pid) + "/maps");
+    std::string line;
+    int mapped = 0;
+    while (std::getline(maps, line)) {
+        ++mapped;
+        EXPECT_EQ(line.find("libzip"), std::string::npos) << line;
+        EXPECT_EQ(line.find("libcrypto"), std::string::npos) << line;
+    }
+    EXPECT_GT(mapped, 0);
+}
+
 TEST_F(TerminalEndToEnd, CtrlCAtTheMainMenuIsTheBreakWithStatus130) {
     tmux_.send_keys("C-c");
     const std::optional<int> status = tmux_.wait_for_exit();
