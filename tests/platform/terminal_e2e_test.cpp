@@ -475,8 +475,9 @@ TEST_F(TerminalEndToEnd, QuitFromTheMainMenuEndsWithStatusZero) {
     expect_terminal_restored(tmux_);
 }
 
-// What only an import of a workbook needs is not loaded with the program: libzip and the
-// libraries behind it (libcrypto ...) took longer to load than all the rest of a start.
+// What only a workbook's import or export needs is not loaded with the program: libzip,
+// libxlsxwriter and the libraries behind them (libcrypto ...) took longer to load than all the
+// rest of a start.
 TEST_F(TerminalEndToEnd, TheProgramLoadsNoLibraryOnlyAnImportNeeds) {
     const std::optional<pid_t> pid = tmux_.pid();
     ASSERT_TRUE(pid.has_value()) << "no process id";
@@ -485,8 +486,9 @@ TEST_F(TerminalEndToEnd, TheProgramLoadsNoLibraryOnlyAnImportNeeds) {
     int mapped = 0;
     while (std::getline(maps, line)) {
         ++mapped;
-        EXPECT_EQ(line.find("libzip"), std::string::npos) << line;
-        EXPECT_EQ(line.find("libcrypto"), std::string::npos) << line;
+        for (const char* library : {"libzip", "libxlsxwriter", "libminizip", "libcrypto"}) {
+            EXPECT_EQ(line.find(library), std::string::npos) << line;
+        }
     }
     EXPECT_GT(mapped, 0);
 }
