@@ -1,4 +1,5 @@
-// The ncursesw terminal: drawing the screen model, reading keys, the break, resizing, restoring.
+// The ncursesw terminal: drawing the screen model, reading keys, the break, resizing, restoring
+// (the signals behind the break, a resize and a continue are in terminal_signals.cpp).
 #include "platform/ncurses_terminal.hpp"
 
 #include <langinfo.h>
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -25,6 +25,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/key_decoder.hpp"
+#include "platform/terminal_signals.hpp"
 
 // Curses last, and without its function-like macros (clear(), erase(), move() ...), which would
 // otherwise rewrite member calls of the same names.
@@ -34,51 +35,11 @@
 namespace scoreloom::platform {
 namespace {
 
+namespace signals = terminal_signals;
+
 // How often a poll for a key reads the terminal at most.
 constexpr std::chrono::microseconds kPollReadEvery{1000};
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// Signals whose default action ends the program on the spot: the terminal is given back before
-// that action is taken. The first ones (a core dump by default) are taken over from whatever
-// handler was there, which is then called in turn; the others only when nothing handles them,
-// since a handler that was there may have use for them (a profiler's SIGPROF).
-constexpr int kFatalSignals[] = {SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
-                                 SIGSEGV, SIGSYS,    SIGXCPU, SIGPIPE, SIGALRM, SIGUSR1,
-                                 SIGUSR2, SIGVTALRM, SIGPROF, SIGXFSZ};
-constexpr std::size_t kTakenOverCount = 9;  // SIGQUIT to SIGXCPU
-constexpr std::size_t kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
-
-volatile std::sig_atomic_t g_stop_signal = 0;
-volatile std::sig_atomic_t g_winch = 0;
-volatile std::sig_atomic_t g_continued = 0;
-
-std::atomic<bool> g_active{false};
 SCREEN* g_screen = nullptr;
-// SIGINT, SIGTERM, SIGHUP, SIGWINCH and SIGCONT before the terminal started.
-constexpr int kOwnSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
-struct sigaction g_previous[5];
-struct sigaction g_previous_fatal[kFatalCount];
-bool g_fatal_installed[kFatalCount] = {};
-
-// What a fatal signal's handler writes and sets to give the terminal back, prepared at start:
-// the bytes that end the program's modes, and the terminal settings from before.
-char g_restore_bytes[512];
-std::size_t g_restore_length = 0;
-termios g_shell_settings{};
-bool g_have_shell_settings = false;
-// A stack for the handlers, so that they run even when the program's stack has overflowed.
-alignas(16) char g_signal_stack[64 * 1024];
-
-void on_stop_signal(int) {
-    g_stop_signal = 1;
-}
-
-void on_winch(int) {
-    g_winch = 1;
-}
-
-void on_continue(int) {
-    g_continued = 1;
-}
 
 // The time from the system's coarse clock: no more exact than its tick, and cheap to read.
 std::chrono::nanoseconds coarse_now() {
@@ -87,144 +48,18 @@ std::chrono::nanoseconds coarse_now() {
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-int signal_slot(int sig) {
-    switch (sig) {
-        case SIGINT:
-            return 0;
-        case SIGTERM:
-            return 1;
-        case SIGHUP:
-            return 2;
-        case SIGWINCH:
-            return 3;
-        default:
-            return 4;
+// The bytes that undo what the program set on the terminal, for a fatal signal's handler to
+// write: CAN first, which ends any sequence the program was in the middle of writing, then
+// attributes off, keypad back to normal, the cursor shown and the normal screen back.
+std::string restore_bytes() {
+    std::string bytes = "\x18";
+    for (const char* capability : {"sgr0", "rmkx", "cnorm", "rmcup"}) {
+        const char* sequence = tigetstr(capability);
+        if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
+        const std::string_view more(sequence);
+        if (bytes.size() + more.size() <= signals::kRestoreBytesMax) bytes += more;
     }
-}
-
-std::size_t fatal_slot(int sig) {
-    for (std::size_t i = 0; i < kFatalCount; ++i) {
-        if (kFatalSignals[i] == sig) return i;
-    }
-    return 0;
-}
-
-// Async-signal-safe: write, tcsetattr, sigaction, raise and the handler of before only.
-void on_fatal_signal(int sig, siginfo_t* info, void* context) {
-    const int saved_errno = errno;
-    if (g_active.load()) {
-        std::size_t done = 0;
-        while (done < g_restore_length) {
-            const ssize_t n = write(STDOUT_FILENO, g_restore_bytes + done, g_restore_length - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        if (g_have_shell_settings) tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_settings);
-    }
-    // The signal then takes the course it would have taken without the terminal: the handler
-    // that was there before (a sanitizer's report, say), or the default action, which the
-    // signal raised here (held until this handler returns) then meets.
-    const struct sigaction& previous = g_previous_fatal[fatal_slot(sig)];
-    sigaction(sig, &previous, nullptr);
-    errno = saved_errno;
-    if (previous.sa_flags & SA_SIGINFO) {
-        if (previous.sa_sigaction != nullptr) {
-            previous.sa_sigaction(sig, info, context);
-            return;
-        }
-    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
-        previous.sa_handler(sig);
-        return;
-    }
-    raise(sig);
-}
-
-void save_signal_actions() {
-    for (int sig : kOwnSignals) {
-        sigaction(sig, nullptr, &g_previous[signal_slot(sig)]);
-    }
-}
-
-void append_restore(const char* capability) {
-    const char* bytes = tigetstr(capability);
-    if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) return;
-    const std::size_t n = std::strlen(bytes);
-    if (g_restore_length + n > sizeof g_restore_bytes) return;
-    std::memcpy(g_restore_bytes + g_restore_length, bytes, n);
-    g_restore_length += n;
-}
-
-// The bytes that undo what the program set on the terminal: CAN first, which ends any sequence
-// the program was in the middle of writing, then attributes off, keypad back to normal, the
-// cursor shown and the normal screen back.
-void prepare_restore_bytes() {
-    g_restore_length = 0;
-    g_restore_bytes[g_restore_length++] = '\x18';
-    for (const char* capability : {"sgr0", "rmkx", "cnorm", "rmcup"})
-        append_restore(capability);
-}
-
-void install_fatal_handlers() {
-    stack_t current{};
-    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
-        stack_t stack{};
-        stack.ss_sp = g_signal_stack;
-        stack.ss_size = sizeof g_signal_stack;
-        sigaltstack(&stack, nullptr);
-    }
-    struct sigaction fatal {};
-    fatal.sa_sigaction = on_fatal_signal;
-    sigemptyset(&fatal.sa_mask);
-    fatal.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    for (std::size_t i = 0; i < kFatalCount; ++i) {
-        g_fatal_installed[i] = false;
-        if (sigaction(kFatalSignals[i], nullptr, &g_previous_fatal[i]) != 0) continue;
-        // A signal that was ignored stays ignored.
-        const struct sigaction& previous = g_previous_fatal[i];
-        const bool by_default = !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_DFL;
-        const bool ignored = !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN;
-        if (ignored || (i >= kTakenOverCount && !by_default)) continue;
-        g_fatal_installed[i] = sigaction(kFatalSignals[i], &fatal, nullptr) == 0;
-    }
-}
-
-// Installed after curses started, replacing the handlers curses put in (for SIGINT and SIGTERM
-// they end the program on the spot). No SA_RESTART: a signal must end a wait for input. A
-// resize is taken by the program itself (it reads the new size and tells curses). A stop
-// (SIGTSTP) is curses' own: its handler gives the terminal back before the program stops and
-// takes it again when it continues; the program then puts back what curses does not (the keypad
-// mode) and draws the whole screen anew, since whatever ran meanwhile has drawn over it.
-void install_signal_handlers() {
-    struct sigaction stop {};
-    stop.sa_handler = on_stop_signal;
-    sigemptyset(&stop.sa_mask);
-    stop.sa_flags = 0;
-    for (int sig : kStopSignals)
-        sigaction(sig, &stop, nullptr);
-
-    struct sigaction winch {};
-    winch.sa_handler = on_winch;
-    sigemptyset(&winch.sa_mask);
-    winch.sa_flags = 0;
-    sigaction(SIGWINCH, &winch, nullptr);
-
-    struct sigaction cont {};
-    cont.sa_handler = on_continue;
-    sigemptyset(&cont.sa_mask);
-    cont.sa_flags = 0;
-    sigaction(SIGCONT, &cont, nullptr);
-    install_fatal_handlers();
-}
-
-void restore_signal_actions() {
-    for (int sig : kOwnSignals) {
-        sigaction(sig, &g_previous[signal_slot(sig)], nullptr);
-    }
-    for (std::size_t i = 0; i < kFatalCount; ++i) {
-        if (g_fatal_installed[i]) sigaction(kFatalSignals[i], &g_previous_fatal[i], nullptr);
-        g_fatal_installed[i] = false;
-    }
+    return bytes;
 }
 
 // The terminal description's own sequences for the keys the program knows, for the decoder to
@@ -329,15 +164,15 @@ std::vector<std::string> wrap_words(std::string_view text, int width) {
 }  // namespace
 
 void restore_terminal() {
-    if (!g_active.exchange(false)) return;
+    if (!signals::take_active()) return;
     curs_set(1);
     endwin();
-    restore_signal_actions();
+    signals::restore_actions();
 }
 
 TerminalStart start_ncurses_terminal(const Settings& settings) {
     TerminalStart start;
-    if (g_active.load()) {
+    if (signals::active()) {
         start.error = "scoreloom: the terminal is already in use";
         return start;
     }
@@ -353,8 +188,8 @@ TerminalStart start_ncurses_terminal(const Settings& settings) {
     std::setlocale(LC_CTYPE, "");
     const bool utf8 = locale_is_utf8();
 
-    save_signal_actions();
-    g_have_shell_settings = tcgetattr(STDIN_FILENO, &g_shell_settings) == 0;
+    signals::save_actions();
+    signals::keep_shell_settings();
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         start.error = std::string("scoreloom: the terminal type TERM=") + term +
@@ -366,18 +201,16 @@ TerminalStart start_ncurses_terminal(const Settings& settings) {
     if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
         endwin();
         delscreen(screen);
-        restore_signal_actions();
+        signals::restore_actions();
         start.error =
             std::string("scoreloom: the terminal type TERM=") + term + " cannot place the cursor";
         return start;
     }
     g_screen = screen;
-    g_stop_signal = 0;
-    g_winch = 0;
-    g_continued = 0;
-    prepare_restore_bytes();
-    g_active.store(true);
-    install_signal_handlers();
+    signals::clear_flags();
+    signals::set_restore_bytes(restore_bytes());
+    signals::set_active();
+    signals::install_handlers();
 
     raw();
     noecho();
@@ -547,7 +380,7 @@ Key NcursesTerminal::raise_break() {
 }
 
 bool NcursesTerminal::break_pending() {
-    if (!break_ && g_stop_signal) raise_break();
+    if (!break_ && signals::break_signalled()) raise_break();
     return break_;
 }
 
@@ -574,7 +407,7 @@ NcursesTerminal::Read NcursesTerminal::read_input(int timeout_ms) {
 }
 
 void NcursesTerminal::take_continue() {
-    g_continued = 0;
+    signals::take_continue();
     // The stop left the keypad's normal mode; the terminal may also have another size now.
     keypad(stdscr, FALSE);
     keypad(stdscr, TRUE);
@@ -583,7 +416,7 @@ void NcursesTerminal::take_continue() {
 }
 
 void NcursesTerminal::take_resize() {
-    g_winch = 0;
+    signals::take_resize();
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resize_term(size.ws_row, size.ws_col);
@@ -605,11 +438,11 @@ bool NcursesTerminal::drop_keys_sent_while_small() {
 std::optional<Key> NcursesTerminal::next_key() {
     for (;;) {
         if (break_pending()) return Key::brk();
-        if (g_continued || g_winch) {
+        if (signals::continue_signalled() || signals::resize_signalled()) {
             // The keys sent while the terminal was too small were sent to the notice, also those
             // not yet read when it grows: they go before the screen comes back.
             if (too_small_ && !drop_keys_sent_while_small()) return raise_break();
-            if (g_continued) {
+            if (signals::continue_signalled()) {
                 take_continue();
             } else {
                 take_resize();
@@ -663,16 +496,13 @@ Key NcursesTerminal::wait_key() {
         // between the last look at their flags and the wait, which lets them in again at once, so
         // none is missed. Input that arrives is read by next_key; a terminal that has gone away
         // reads as its end (or EIO) there.
-        sigset_t held, before;
-        sigemptyset(&held);
-        for (int sig : kStopSignals)
-            sigaddset(&held, sig);
-        sigaddset(&held, SIGWINCH);
-        sigaddset(&held, SIGCONT);
+        const sigset_t held = signals::flag_signals();
+        sigset_t before;
         sigprocmask(SIG_BLOCK, &held, &before);
         int rc = 0;
         int wait_errno = 0;
-        if (!g_stop_signal && !g_winch && !g_continued) {
+        if (!signals::break_signalled() && !signals::resize_signalled() &&
+            !signals::continue_signalled()) {
             fd_set readable;
             FD_ZERO(&readable);
             FD_SET(fd, &readable);
