@@ -8,10 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/enum_table.hpp"
+
 namespace scoreloom::platform {
 
-// Failure codes of disk operations. 53 and 61 are the ones the recovery tells apart; the others
-// are reported by name in the fatal error report and otherwise handled as "any other failure".
+// Failure codes of disk operations. The recovery tells apart 53 (a file missing), 58 (the file
+// of a new class there already) and 61 (a full disk) and handles the others as "any other
+// failure"; the fatal error report and the commands' messages say in words what each code of
+// this list means.
 namespace code {
 inline constexpr int kUnreadableData = 13;  // a file's content is not what its place needs
 inline constexpr int kFileNotFound = 53;
@@ -37,9 +41,11 @@ enum class DiskOp : std::uint8_t {
     kRemove,
     kRemoveClassFiles,
     kReadFile,
+    kCount
 };
-inline constexpr int kDiskOpCount = 10;
+inline constexpr int kDiskOpCount = static_cast<int>(kEnumCount<DiskOp>);
 
+// What an operation does to its file, in words: "opening", "renaming" ...
 const char* disk_op_name(DiskOp op);
 
 // The permission bits that create gives by default: those of the file replaced.

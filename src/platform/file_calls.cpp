@@ -10,6 +10,12 @@
 
 namespace scoreloom::platform {
 
+int FileCalls::make_blocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) return -1;
+    return ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
 namespace {
 
 class SystemFileCalls final : public FileCalls {

@@ -23,6 +23,10 @@ class FileCalls {
     // The system's own unless a set of calls has something to add (only the printer cuts a file
     // back).
     virtual int ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+    // Makes a descriptor opened without waiting (O_NONBLOCK) wait in its reads again (fcntl's
+    // F_GETFL and F_SETFL): 0, or -1 with errno set. The system's own unless a set of calls has
+    // something to add.
+    virtual int make_blocking(int fd);
     virtual int close(int fd) = 0;
     virtual int fstat(int fd, struct stat& st) = 0;
     virtual int fchmod(int fd, mode_t mode) = 0;

@@ -13,30 +13,31 @@
 
 namespace scoreloom::platform {
 
+namespace {
+
+struct DiskOpRow {
+    DiskOp op;
+    const char* words;
+};
+constexpr EnumTable<DiskOp, DiskOpRow> kDiskOps = {{
+    {DiskOp::kProbe, "looking for"},
+    {DiskOp::kOpenRead, "opening"},
+    {DiskOp::kReadLine, "reading"},
+    {DiskOp::kCreate, "creating"},
+    {DiskOp::kWrite, "writing"},
+    {DiskOp::kClose, "closing"},
+    {DiskOp::kRename, "renaming"},
+    {DiskOp::kRemove, "deleting"},
+    {DiskOp::kRemoveClassFiles, "deleting the class files in"},
+    {DiskOp::kReadFile, "copying"},
+}};
+static_assert(rows_match_enum(kDiskOps, &DiskOpRow::op));
+
+}  // namespace
+
 const char* disk_op_name(DiskOp op) {
-    switch (op) {
-        case DiskOp::kProbe:
-            return "looking for";
-        case DiskOp::kOpenRead:
-            return "opening";
-        case DiskOp::kReadLine:
-            return "reading";
-        case DiskOp::kCreate:
-            return "creating";
-        case DiskOp::kWrite:
-            return "writing";
-        case DiskOp::kClose:
-            return "closing";
-        case DiskOp::kRename:
-            return "renaming";
-        case DiskOp::kRemove:
-            return "deleting";
-        case DiskOp::kRemoveClassFiles:
-            return "deleting the class files in";
-        case DiskOp::kReadFile:
-            return "copying";
-    }
-    return "using";
+    const DiskOpRow* row = row_of(kDiskOps, op);
+    return row != nullptr ? row->words : "using";
 }
 
 void Disk::remove_class_files_except(const std::vector<std::string>&) {
@@ -342,8 +343,7 @@ class PosixDisk final : public Disk {
             sys_.close(fd);
             fail(EISDIR, op, name);
         }
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        sys_.make_blocking(fd);
         return fd;
     }
 
