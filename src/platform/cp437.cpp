@@ -144,33 +144,45 @@ std::optional<std::uint8_t> compose_code(std::uint8_t letter, char32_t accent) {
     return from_unicode(*composed);
 }
 
-std::optional<char32_t> next_utf8(std::string_view s, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    int extra = 0;
-    char32_t c = 0;
-    char32_t least = 0;
-    if ((b & 0xE0) == 0xC0) {
-        extra = 1, c = b & 0x1F, least = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        extra = 2, c = b & 0x0F, least = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        extra = 3, c = b & 0x07, least = 0x10000;
+Utf8Unit read_utf8(std::string_view s, std::size_t at) {
+    using Kind = Utf8Unit::Kind;
+    const auto b0 = static_cast<unsigned char>(s[at]);
+    if (b0 < 0x80) return {Kind::kCharacter, 1, b0};
+    // The lead byte gives the bytes that follow and the range of the first of them, which keeps
+    // out the overlong forms, the surrogates and what lies above U+10FFFF.
+    std::size_t need = 0;
+    char32_t ch = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+        ch = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        ch = b0 & 0x0F;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        ch = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
     } else {
-        return std::nullopt;
+        return {Kind::kInvalid, 1};
     }
-    if (i + static_cast<std::size_t>(extra) >= s.size()) return std::nullopt;
-    for (int k = 1; k <= extra; ++k) {
-        const auto t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-        if ((t & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (t & 0x3F);
+    for (std::size_t k = 1; k <= need; ++k) {
+        if (at + k >= s.size()) return {Kind::kIncomplete, k};
+        const auto b = static_cast<unsigned char>(s[at + k]);
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return {Kind::kInvalid, k};
+        ch = (ch << 6) | (b & 0x3F);
     }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    i += static_cast<std::size_t>(extra) + 1;
-    return c;
+    return {Kind::kCharacter, need + 1, ch};
+}
+
+std::optional<char32_t> next_utf8(std::string_view s, std::size_t& i) {
+    const Utf8Unit unit = read_utf8(s, i);
+    if (unit.kind != Utf8Unit::Kind::kCharacter) return std::nullopt;
+    i += unit.length;
+    return unit.ch;
 }
 
 void append_utf8(std::string& out, char32_t ch) {

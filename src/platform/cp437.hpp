@@ -1,6 +1,7 @@
 // Code page 437, the character set of the screen model, as the terminal shows it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,21 @@ std::optional<char32_t> compose(char32_t letter, char32_t accent);
 
 // The same for the code of a letter: the code of the accented letter.
 std::optional<std::uint8_t> compose_code(std::uint8_t letter, char32_t accent);
+
+// What the UTF-8 text at a byte holds: a character and its length in bytes; bytes that are not
+// UTF-8 (a byte that cannot start a character, or a character broken off by a byte that cannot
+// continue it: `length` counts the bytes before that byte, at least one, and the byte that broke
+// it is read on its own; an overlong form, a surrogate and anything above U+10FFFF break off at
+// their second byte); or the start of a character that the text ends in, which more bytes may
+// finish (`length` counts the bytes there are).
+struct Utf8Unit {
+    enum class Kind { kCharacter, kInvalid, kIncomplete };
+    Kind kind;
+    std::size_t length;
+    char32_t ch = 0;
+};
+// Reads at byte `at`, which is within the text.
+Utf8Unit read_utf8(std::string_view text, std::size_t at);
 
 // The character of UTF-8 text at byte i, moving i past it; nothing, with i unmoved, for bytes
 // that are not UTF-8 (a stray byte, a character cut short, an overlong form, a surrogate).

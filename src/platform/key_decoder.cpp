@@ -487,36 +487,16 @@ KeyDecoder::Unit KeyDecoder::decode_char(std::size_t at) const {
 // One UTF-8 character; a byte that cannot start one, or a character cut short by a byte that
 // cannot continue it, is the key of no use, and the byte that broke it is read on its own.
 KeyDecoder::Unit KeyDecoder::decode_utf8(std::size_t at) const {
-    const auto b0 = static_cast<unsigned char>(buffer_[at]);
-    int need = 0;
-    char32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        need = 1;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2;
-        cp = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;  // no overlong forms
-        if (b0 == 0xED) hi = 0x9F;  // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3;
-        cp = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return Unit{Unit::kKey, 1, kNoUse};
+    const cp437::Utf8Unit ch = cp437::read_utf8(buffer_, at);
+    switch (ch.kind) {
+        case cp437::Utf8Unit::Kind::kCharacter:
+            return Unit{Unit::kKey, ch.length, unicode_key(ch.ch)};
+        case cp437::Utf8Unit::Kind::kInvalid:
+            return Unit{Unit::kKey, ch.length, kNoUse};
+        case cp437::Utf8Unit::Kind::kIncomplete:
+            break;
     }
-    for (int k = 1; k <= need; ++k) {
-        const std::size_t j = at + static_cast<std::size_t>(k);
-        if (j >= buffer_.size()) return Unit{Unit::kIncomplete, 0, {}};
-        const auto b = static_cast<unsigned char>(buffer_[j]);
-        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) {
-            return Unit{Unit::kKey, static_cast<std::size_t>(k), kNoUse};
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    return Unit{Unit::kKey, static_cast<std::size_t>(need) + 1, unicode_key(cp)};
+    return Unit{Unit::kIncomplete, 0, {}};
 }
 
 KeyDecoder::Unit KeyDecoder::decode_escape(std::size_t at, int extra) const {

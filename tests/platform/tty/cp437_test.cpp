@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cwchar>
 #include <cwctype>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -158,6 +161,79 @@ TEST(Cp437, AsciiStandInsArePrintable) {
     EXPECT_EQ(cp437::to_ascii(179), '|');  // single vertical
     EXPECT_EQ(cp437::to_ascii(219), '#');  // full block
     EXPECT_EQ(cp437::to_ascii(130), 'e');
+}
+
+// The one UTF-8 reader of the program (the key decoder's and the commands'): a character, bytes
+// that are not UTF-8 with the length to step over, or a character the text ends in the middle of.
+TEST(Utf8, ReadsACharacterOrTellsInvalidFromIncomplete) {
+    using Kind = cp437::Utf8Unit::Kind;
+    struct Case {
+        std::string_view bytes;
+        Kind kind;
+        std::size_t length;
+        char32_t ch;
+    };
+    const Case kCases[] = {
+        {"A", Kind::kCharacter, 1, U'A'},
+        {"\xC3\xA9x", Kind::kCharacter, 2, U'é'},
+        {"\xE2\x94\x80", Kind::kCharacter, 3, U'─'},
+        {"\xF0\x9F\x98\x80", Kind::kCharacter, 4, U'\U0001F600'},
+        {"\xF4\x8F\xBF\xBF", Kind::kCharacter, 4, U'\U0010FFFF'},
+        {"\xC3", Kind::kIncomplete, 1, 0},
+        {"\xE2\x94", Kind::kIncomplete, 2, 0},
+        {"\xF0\x9F\x98", Kind::kIncomplete, 3, 0},
+        {"\x80", Kind::kInvalid, 1, 0},      // a continuation byte alone
+        {"\xC0\xAF", Kind::kInvalid, 1, 0},  // overlong lead bytes
+        {"\xC1\xBF", Kind::kInvalid, 1, 0},
+        {"\xF5\x80\x80\x80", Kind::kInvalid, 1, 0},  // above U+10FFFF by its lead
+        {"\xFF", Kind::kInvalid, 1, 0},
+        {"\xC3"
+         "A",
+         Kind::kInvalid, 1, 0},                      // broken off by ASCII
+        {"\xE0\x9F\xBF", Kind::kInvalid, 1, 0},      // overlong three bytes
+        {"\xED\xA0\x80", Kind::kInvalid, 1, 0},      // a surrogate
+        {"\xF0\x8F\xBF\xBF", Kind::kInvalid, 1, 0},  // overlong four bytes
+        {"\xF4\x90\x80\x80", Kind::kInvalid, 1, 0},  // above U+10FFFF
+        {"\xE2\x94"
+         "A",
+         Kind::kInvalid, 2, 0},                      // broken off at its third byte
+        {"\xF0\x9F\x98\xC3", Kind::kInvalid, 3, 0},  // broken off by a new lead byte
+        {"\xE2\xC3\xA9", Kind::kInvalid, 1, 0},
+    };
+    for (const Case& c : kCases) {
+        const cp437::Utf8Unit unit = cp437::read_utf8(c.bytes, 0);
+        EXPECT_EQ(unit.kind, c.kind) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(unit.length, c.length) << testing::PrintToString(std::string(c.bytes));
+        if (c.kind == Kind::kCharacter) {
+            EXPECT_EQ(static_cast<std::uint32_t>(unit.ch), static_cast<std::uint32_t>(c.ch));
+        }
+        // The commands' reader takes exactly the characters and steps over nothing else.
+        std::size_t i = 0;
+        const std::optional<char32_t> read = cp437::next_utf8(c.bytes, i);
+        EXPECT_EQ(read.has_value(), c.kind == Kind::kCharacter);
+        EXPECT_EQ(i, c.kind == Kind::kCharacter ? c.length : 0);
+    }
+}
+
+// Every character there is reads back as written, and every start of it is incomplete.
+TEST(Utf8, EveryCharacterReadsBackAndEachOfItsStartsIsIncomplete) {
+    for (char32_t ch = 0; ch <= 0x10FFFF; ++ch) {
+        if (ch >= 0xD800 && ch <= 0xDFFF) continue;
+        std::string bytes;
+        cp437::append_utf8(bytes, ch);
+        const cp437::Utf8Unit whole = cp437::read_utf8(bytes, 0);
+        ASSERT_EQ(whole.kind, cp437::Utf8Unit::Kind::kCharacter)
+            << std::hex << static_cast<std::uint32_t>(ch);
+        ASSERT_EQ(whole.length, bytes.size()) << std::hex << static_cast<std::uint32_t>(ch);
+        ASSERT_EQ(static_cast<std::uint32_t>(whole.ch), static_cast<std::uint32_t>(ch));
+        for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+            const cp437::Utf8Unit part =
+                cp437::read_utf8(std::string_view(bytes).substr(0, cut), 0);
+            ASSERT_EQ(part.kind, cp437::Utf8Unit::Kind::kIncomplete)
+                << std::hex << static_cast<std::uint32_t>(ch);
+            ASSERT_EQ(part.length, cut);
+        }
+    }
 }
 
 }  // namespace
