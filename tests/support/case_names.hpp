@@ -11,7 +11,8 @@
 namespace scoreloom::testing {
 
 // The label's words run together, each begun with a capital, with everything but ASCII letters
-// and digits left out: "Enter as CR and as LF" gives "EnterAsCRAndAsLF". Two labels that give
+// and digits left out: "Enter as CR and as LF" gives "EnterAsCRAndAsLF", "Núñez, José" gives
+// "NezJos". Two labels that give
 // one name stop the test program (the test framework refuses a name used twice), so a name is
 // never shared silently.
 inline std::string name_from_label(std::string_view label) {
@@ -19,7 +20,8 @@ inline std::string name_from_label(std::string_view label) {
     bool word_starts = true;
     for (const char c : label) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80 && std::isalnum(b)) {
+        if (b >= 0x80) continue;  // a letter beyond ASCII is left out, within its word
+        if (std::isalnum(b)) {
             name += word_starts ? static_cast<char>(std::toupper(b)) : c;
             word_starts = false;
         } else {

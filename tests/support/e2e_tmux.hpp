@@ -160,6 +160,9 @@ class ProgramInTmux {
     // True while scoreloom has not ended.
     bool running() const { return !fs::exists(status_file()); }
 
+    // The bytes of a file in the folder the program works in (empty when there is none).
+    std::string file(const std::string& name) const { return read_whole(work_dir() / name); }
+
     Pane capture() const {
         Pane pane;
         std::istringstream lines(shell(tmux("capture-pane -p -t " + target())).output);
