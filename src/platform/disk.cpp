@@ -1,0 +1,79 @@
+// What every disk shares: the operations in words, the failure code of a system error, the
+// pattern of the class files.
+#include <cerrno>
+#include <stdexcept>
+
+#include "platform/disk.hpp"
+#include "platform/enum_table.hpp"
+
+namespace scoreloom::platform {
+
+namespace {
+
+struct DiskOpRow {
+    DiskOp op;
+    const char* words;
+};
+constexpr EnumTable<DiskOp, DiskOpRow> kDiskOps = {{
+    {DiskOp::kProbe, "looking for"},
+    {DiskOp::kOpenRead, "opening"},
+    {DiskOp::kReadLine, "reading"},
+    {DiskOp::kCreate, "creating"},
+    {DiskOp::kWrite, "writing"},
+    {DiskOp::kClose, "closing"},
+    {DiskOp::kRename, "renaming"},
+    {DiskOp::kRemove, "deleting"},
+    {DiskOp::kRemoveClassFiles, "deleting the class files in"},
+    {DiskOp::kReadFile, "copying"},
+}};
+static_assert(rows_match_enum(kDiskOps, &DiskOpRow::op));
+
+}  // namespace
+
+const char* disk_op_name(DiskOp op) {
+    const DiskOpRow* row = row_of(kDiskOps, op);
+    return row != nullptr ? row->words : "using";
+}
+
+void Disk::remove_class_files_except(const std::vector<std::string>&) {
+    throw std::logic_error("this disk cannot keep some class files while it deletes the others");
+}
+
+bool matches_class_pattern(std::string_view name) {
+    return name.size() >= 9 && name.substr(0, 5) == "CLASS" &&
+           name.substr(name.size() - 4) == ".DAT";
+}
+
+int failure_code_of(int err) {
+    switch (err) {
+        case ENOENT:
+            return code::kFileNotFound;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return code::kDiskFull;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+            return code::kPermissionDenied;
+        case EEXIST:
+        case ENOTEMPTY:
+            return code::kFileExists;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+            return code::kPathNotFound;
+        case EIO:
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM:
+        case ESTALE:
+        case ETIMEDOUT:
+            return code::kDriveNotReady;
+        default:
+            // EISDIR, ELOOP, EBADF, EMFILE and the rest: the name cannot be used as a file.
+            return code::kAccessError;
+    }
+}
+
+}  // namespace scoreloom::platform
