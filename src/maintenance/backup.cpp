@@ -7,13 +7,13 @@
 #include "platform/keys.hpp"
 #include "record/class_file.hpp"
 #include "record/class_record.hpp"
-#include "shell/app.hpp"
-#include "shell/kit.hpp"
-#include "shell/recovery.hpp"
+#include "ui/app.hpp"
+#include "ui/kit.hpp"
+#include "ui/recovery.hpp"
 
 namespace scoreloom::maintenance {
 
-using namespace shell;
+using namespace ui;
 
 namespace {
 

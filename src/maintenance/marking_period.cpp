@@ -8,13 +8,13 @@
 #include "maintenance/file_maintenance.hpp"
 #include "record/class_file.hpp"
 #include "record/class_record.hpp"
-#include "shell/app.hpp"
-#include "shell/gateway_disk.hpp"
-#include "shell/kit.hpp"
+#include "ui/app.hpp"
+#include "ui/gateway_disk.hpp"
+#include "ui/kit.hpp"
 
 namespace scoreloom::maintenance {
 
-using namespace shell;
+using namespace ui;
 
 namespace {
 

@@ -8,11 +8,11 @@
 namespace scoreloom::classes {
 namespace {
 
-using shell::Role;
 using testing::class_file;
 using testing::Harness;
 using testing::lines;
 using testing::numbered_names;
+using ui::Role;
 
 // Loads class 1 and opens the roster through the examine menu.
 const std::string kRoster = " 121<ret>m42";

@@ -9,10 +9,10 @@ namespace scoreloom::examine {
 namespace {
 
 using platform::DiskOp;
-using shell::Role;
 using testing::class_file;
 using testing::Harness;
 using testing::lines;
+using ui::Role;
 namespace code = platform::code;
 
 std::string subject_file(int k) {

@@ -6,9 +6,9 @@
 
 #include "maintenance_fixtures.hpp"
 #include "platform/drives.hpp"
-#include "shell/app.hpp"
-#include "shell/palette.hpp"
 #include "support/harness.hpp"
+#include "ui/app.hpp"
+#include "ui/palette.hpp"
 
 namespace scoreloom::maintenance {
 namespace {
@@ -21,8 +21,8 @@ using fixtures::kClass3;
 using fixtures::put;
 using fixtures::three_classes;
 using platform::DiskOp;
-using shell::Role;
 using testing::Harness;
+using ui::Role;
 using Names = std::vector<std::string>;
 namespace code = platform::code;
 
@@ -381,11 +381,11 @@ TEST(Backup, IsWhereRetryLeadsAfterAFailedSaveElsewhere) {
 // After "BACKUP IS COMPLETE" no handler is armed until the main menu arms the general recovery
 // again; as the first task of the next marking period the general recovery stays armed.
 TEST(Backup, IsDisarmedOnlyWhenItEndsWithItsOwnMessage) {
-    using shell::MaintenanceTask;
+    using ui::MaintenanceTask;
     for (MaintenanceTask task : {MaintenanceTask::kBackup, MaintenanceTask::kNextMarkingPeriod}) {
         SCOPED_TRACE(static_cast<int>(task));
         testing::Rig rig;
-        shell::App& app = rig.app();
+        ui::App& app = rig.app();
         rig.put_file("CLASS01.DAT", kClass1);
         app.directory.add("ALGEBRA I");
         const auto folder = testing::make_temp_dir();
@@ -394,14 +394,14 @@ TEST(Backup, IsDisarmedOnlyWhenItEndsWithItsOwnMessage) {
         app.maintenance_task = task;
         rig.keys("cb<ret>");
         try {
-            EXPECT_EQ(backup(app), shell::Dest::kMarkingPeriodSetup);
+            EXPECT_EQ(backup(app), ui::Dest::kMarkingPeriodSetup);
             EXPECT_EQ(task, MaintenanceTask::kNextMarkingPeriod);
-            EXPECT_EQ(app.armed, shell::Handler::kGeneral);
+            EXPECT_EQ(app.armed, ui::Handler::kGeneral);
         } catch (const testing::ScriptTerminal::ScriptEnded&) {
             // Waiting at the menu pause below the completion message.
             EXPECT_EQ(task, MaintenanceTask::kBackup);
             EXPECT_EQ(rig.text(12, 31, 18), "BACKUP IS COMPLETE");
-            EXPECT_EQ(app.armed, shell::Handler::kNone);
+            EXPECT_EQ(app.armed, ui::Handler::kNone);
         }
         EXPECT_EQ(fixtures::bytes_of(folder / "CLASS01.DAT"), kClass1);
         EXPECT_TRUE(app.backup_drive.empty());

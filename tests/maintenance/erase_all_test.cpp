@@ -4,16 +4,16 @@
 
 #include "maintenance/marking_period.hpp"
 #include "maintenance_fixtures.hpp"
-#include "shell/palette.hpp"
 #include "support/harness.hpp"
+#include "ui/palette.hpp"
 
 namespace scoreloom::maintenance {
 namespace {
 
 using fixtures::three_classes;
 using platform::DiskOp;
-using shell::Role;
 using testing::Harness;
+using ui::Role;
 using Names = std::vector<std::string>;
 namespace code = platform::code;
 

@@ -5,17 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "maintenance_fixtures.hpp"
-#include "shell/palette.hpp"
 #include "support/harness.hpp"
+#include "ui/palette.hpp"
 
 namespace scoreloom::maintenance {
 namespace {
 
 using fixtures::bytes_of;
 using platform::DiskOp;
-using shell::Role;
 using testing::Harness;
 using testing::lines;
+using ui::Role;
 using Names = std::vector<std::string>;
 namespace code = platform::code;
 

@@ -6,8 +6,8 @@
 
 #include "platform/printer.hpp"
 #include "report_fixtures.hpp"
-#include "shell/palette.hpp"
 #include "support/harness.hpp"
+#include "ui/palette.hpp"
 
 namespace scoreloom::reports {
 namespace {
@@ -17,8 +17,8 @@ using fixtures::load_and_open_reports;
 using fixtures::printed_lines;
 using platform::printer_code::kOutOfPaper;
 using platform::printer_code::kUnavailable;
-using shell::Role;
 using testing::Harness;
+using ui::Role;
 
 // The grade report of a class of 3 students and 4 assignments, printed without a failure.
 std::string reference_printout() {

@@ -10,8 +10,8 @@
 #include "platform/console.hpp"
 #include "platform/drives.hpp"
 #include "platform/keys.hpp"
-#include "shell/app.hpp"
-#include "shell/kit.hpp"
+#include "ui/app.hpp"
+#include "ui/kit.hpp"
 
 namespace scoreloom::testing {
 
@@ -86,8 +86,8 @@ Rig::Rig() : dir_(make_temp_dir()) {
     disk_ = platform::make_posix_disk(dir_.string(), true, *calls_);
     faulty_ = std::make_unique<platform::FaultyDisk>(*disk_);
     console_ = std::make_unique<platform::Console>(terminal_);
-    app_ = std::make_unique<shell::App>(*console_, *faulty_, printer_, settings_);
-    shell::use(*app_, shell::Role::kNormal);
+    app_ = std::make_unique<ui::App>(*console_, *faulty_, printer_, settings_);
+    ui::use(*app_, ui::Role::kNormal);
 }
 
 Rig::~Rig() {
@@ -102,8 +102,8 @@ void Rig::keys(std::string_view notation) {
 const platform::Screen& Rig::screen() const {
     return console_->screen();
 }
-platform::Attr Rig::role(shell::Role r) const {
-    return shell::role_attr(r, app_->monochrome);
+platform::Attr Rig::role(ui::Role r) const {
+    return ui::role_attr(r, app_->monochrome);
 }
 void Rig::put_file(const std::string& name, const std::string& bytes) {
     write_file(dir_ / name, bytes);
@@ -205,7 +205,7 @@ void Harness::use_printer_setting(const std::string& setting) {
     real_printer_ = platform::make_printer(setting);
 }
 
-RunResult Harness::run(std::string_view keys, const std::function<void(shell::App&)>& prepare) {
+RunResult Harness::run(std::string_view keys, const std::function<void(ui::App&)>& prepare) {
     static constexpr std::string_view kWait = "<wait>";
     std::vector<std::vector<platform::Key>> batches;
     for (;;) {
@@ -218,7 +218,7 @@ RunResult Harness::run(std::string_view keys, const std::function<void(shell::Ap
 }
 
 RunResult Harness::run(const std::vector<platform::Key>& keys,
-                       const std::function<void(shell::App&)>& prepare,
+                       const std::function<void(ui::App&)>& prepare,
                        const std::vector<std::vector<platform::Key>>& later) {
     terminal_ = std::make_unique<ScriptTerminal>();
     terminal_->set_monochrome(monochrome_);
@@ -230,7 +230,7 @@ RunResult Harness::run(const std::vector<platform::Key>& keys,
         real_printer_ ? *real_printer_ : static_cast<platform::Printer&>(faulty_printer_);
     RunResult result;
     platform::Console console(*terminal_);
-    shell::App app(console, *faulty_, printer, settings_);
+    ui::App app(console, *faulty_, printer, settings_);
     try {
         app.drives.working_folder = dir_.string();
         for (std::size_t i = 0; i < drives_.size(); ++i) {
@@ -238,7 +238,7 @@ RunResult Harness::run(const std::vector<platform::Key>& keys,
             app.drives.disks[i] = drives_[i].faults.get();
             app.drives.folders[i] = drives_[i].folder.string();
         }
-        result.outcome = shell::run_program(app, prepare);
+        result.outcome = app::run_program(app, prepare);
         result.ended = true;
         result.keys_left = terminal_->take_keys_left();
     } catch (const ScriptTerminal::ScriptEnded&) {

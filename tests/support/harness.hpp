@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program.hpp"
 #include "platform/console.hpp"
 #include "platform/disk.hpp"
 #include "platform/faulty_disk.hpp"
@@ -20,10 +21,9 @@
 #include "platform/settings.hpp"
 #include "platform/terminal.hpp"
 #include "record/class_record.hpp"
-#include "shell/palette.hpp"
-#include "shell/program.hpp"
+#include "ui/palette.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
@@ -110,7 +110,7 @@ class CapturedPrinter final : public platform::Printer {
 struct RunResult {
     // The program ended by itself (quit, break or fatal error) rather than by running out of keys.
     bool ended = false;
-    shell::Outcome outcome;
+    app::Outcome outcome;
     // Where the program waited for a key when the script ran out.
     std::string waiting_at;
     bool in_field = false;
@@ -162,9 +162,9 @@ class Harness {
     // a batch typed only when the program next waits with the keys before it used up (a report's
     // polls of the keyboard do not see it). A preparation,
     // if given, sees the program's state once start-up is done (to put a class into the record).
-    RunResult run(std::string_view keys, const std::function<void(shell::App&)>& prepare = {});
+    RunResult run(std::string_view keys, const std::function<void(ui::App&)>& prepare = {});
     RunResult run(const std::vector<platform::Key>& keys,
-                  const std::function<void(shell::App&)>& prepare = {},
+                  const std::function<void(ui::App&)>& prepare = {},
                   const std::vector<std::vector<platform::Key>>& later = {});
 
     // What the last run left on the screen, and how many beeps it sounded.
@@ -175,7 +175,7 @@ class Harness {
     int beeps() const { return terminal_->beeps(); }
     const std::set<std::string>& visited() const { return terminal_->visited(); }
     // The colours of a palette role on the display of the last run.
-    platform::Attr role(shell::Role r) const { return shell::role_attr(r, monochrome_); }
+    platform::Attr role(ui::Role r) const { return ui::role_attr(r, monochrome_); }
     // Row r, cut at the last non-blank character.
     std::string trimmed_row(int r) const;
     // The title between the double bars of the frame on row 2 (empty with no frame).
@@ -212,7 +212,7 @@ class Rig {
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
 
-    shell::App& app() { return *app_; }
+    ui::App& app() { return *app_; }
     ScriptTerminal& terminal() { return terminal_; }
     platform::FaultyDisk& faults() { return *faulty_; }
     platform::FaultyCalls& calls() { return *calls_; }
@@ -222,7 +222,7 @@ class Rig {
     const platform::Screen& screen() const;
     std::string text(int r, int c, int length) const { return screen().text_at(r, c, length); }
     platform::Attr attr(int r, int c) const { return screen().cell(r, c).attr; }
-    platform::Attr role(shell::Role r) const;
+    platform::Attr role(ui::Role r) const;
     void put_file(const std::string& name, const std::string& bytes);
     std::string file(const std::string& name) const;
 
@@ -235,7 +235,7 @@ class Rig {
     CapturedPrinter printer_;
     platform::Settings settings_;
     std::unique_ptr<platform::Console> console_;
-    std::unique_ptr<shell::App> app_;
+    std::unique_ptr<ui::App> app_;
 };
 
 // A fresh, empty temporary directory, removed with its content at the end.

@@ -1,0 +1,46 @@
+// Load, Save and the start-up scan of the class files, each step through the gateway.
+#include "ui/class_files.hpp"
+
+#include "record/class_scan.hpp"
+#include "ui/app.hpp"
+#include "ui/kit.hpp"
+#include "ui/recovery.hpp"
+
+namespace scoreloom::ui {
+
+GatewayClassFiles::GatewayClassFiles(App& app, Place open, Place read)
+    : disk_(app, {.open = open}),
+      lines_(app, read),
+      files_{disk_, lines_,
+             [&app] {
+                 if (app.examine_selection != ExamineSelection::kSummaryAverages &&
+                     app.examine_selection != ExamineSelection::kSubjects) {
+                     clear_screen(app);
+                     write_at(app, 12, 24, "NO RECORDS SHOWN FOR THIS CLASS");
+                 }
+             },
+             [&app] { hide_cursor(app); }} {}
+
+void load_class(App& app) {
+    GatewayClassFiles files(app, Place::kLoadOpen, Place::kLoadRead);
+    record::load_class(files.files(), app.record);
+}
+
+void save_class(App& app) {
+    GatewayClassFiles files(app, Place::kOther, Place::kOther);
+    record::save_class(files.files(), app.record);
+}
+
+void scan_class_files(App& app) {
+    arm(app, Handler::kDirectoryBuild);
+    app.directory.empty();
+    app.record.subject.clear();
+    // A class file that is not there is passed over by the handler; to the scan that is a probe
+    // failing with 53.
+    GatewayDisk disk(app, {.probe = Place::kDirectoryOpen});
+    record::renumber_class_files(disk,
+                                 [&](const std::string& subject) { app.directory.add(subject); });
+    app.record.subject.clear();
+}
+
+}  // namespace scoreloom::ui
