@@ -2,6 +2,7 @@
 #include "app/startup.hpp"
 
 #include "platform/cp437.hpp"
+#include "record/class_record.hpp"
 #include "reports/print_options.hpp"
 #include "ui/app.hpp"
 #include "ui/class_files.hpp"
@@ -66,7 +67,7 @@ void draw_title_screen(App& app) {
 Dest startup(App& app) {
     scan_class_files(app);
     // Only once every class file has its name: a temporary file is never one of them.
-    app.files.remove_leftovers();
+    app.files.remove_leftovers(record::kTemporaryEnds);
 
     app.monochrome = app.console.terminal().monochrome();
 

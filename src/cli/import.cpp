@@ -493,7 +493,7 @@ class LookingDisk final : public platform::Disk {
     void remove(const std::string& name) override { refuse(DiskOp::kRemove, name); }
     void remove_class_files() override { refuse(DiskOp::kRemoveClassFiles, ""); }
     // The view only looks: leftovers stay for the program's own start-up.
-    void remove_leftovers() override {}
+    void remove_leftovers(std::span<const std::string_view>) override {}
     std::string read_file(const std::string& name) override {
         return disk_.read_file(actual(name, DiskOp::kReadFile));
     }

@@ -60,12 +60,6 @@ bool read_for_new_period(App& app, int slot, std::string& content) {
     return lines.complete();
 }
 
-// Where a class's new content waits until every class has its own: never a name that the
-// class scan or the CLASS*.DAT pattern takes for a class.
-std::string staged_name(int slot) {
-    return "~" + record::class_file_name(slot) + ".SET";
-}
-
 // Deletes what is staged and not yet in place; a file that will not go stays, harmlessly.
 void drop_staged(App& app, const std::vector<std::string>& names) {
     for (const std::string& name : names) {
@@ -91,15 +85,16 @@ bool set_up_class_files(App& app) {
     app.before_recovery = [staged](App& a) { drop_staged(a, *staged); };
     bool done = true;
     for (int s = 1; s <= count && done; ++s) {
-        staged->push_back(staged_name(s));
+        staged->push_back(record::staged_class_file_name(s));
         // The new file takes the permission bits of the class file it is to replace.
-        done = app.files.create(Place::kMarkingPeriod, staged_name(s), false,
+        done = app.files.create(Place::kMarkingPeriod, record::staged_class_file_name(s), false,
                                 app.files.permissions(record::class_file_name(s))) &&
                app.files.write(Place::kMarkingPeriod, contents[static_cast<std::size_t>(s - 1)]) &&
                app.files.close(Place::kMarkingPeriod);
     }
     for (int s = 1; s <= count && done; ++s) {
-        done = app.files.rename(Place::kMarkingPeriod, staged_name(s), record::class_file_name(s));
+        done = app.files.rename(Place::kMarkingPeriod, record::staged_class_file_name(s),
+                                record::class_file_name(s));
         if (done) staged->erase(staged->begin());
     }
     app.before_recovery = nullptr;

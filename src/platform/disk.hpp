@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -100,10 +101,11 @@ class Disk {
     // Deletes every file whose name begins with CLASS and ends with .DAT (case as written). A
     // link is deleted, not the file it points to; a folder of such a name is left as it is.
     virtual void remove_class_files() = 0;
-    // Deletes the temporary files a crash left behind (names "~" ... ".NEW" or ".SET"). They hold
-    // nothing a class needs, and a save removes its own before it writes, so this never fails: what
-    // cannot be deleted stays.
-    virtual void remove_leftovers() = 0;
+    // Deletes the temporary files a crash left behind: the disk's own, of a file being written
+    // ("~" NAME ".NEW"), and those of the callers' own temporary names, a "~" and then anything
+    // that ends in one of the ends given. They hold nothing a class needs, and a save removes its
+    // own before it writes, so this never fails: what cannot be deleted stays.
+    virtual void remove_leftovers(std::span<const std::string_view> other_ends) = 0;
 
     // The permission bits of the regular file under the name (a link is followed), for a file
     // that is to take its place or be its copy; kPermissionsOfReplaced when there is none or it

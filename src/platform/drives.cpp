@@ -72,11 +72,11 @@ class DriveDisk final : public Disk {
     }
     // Leftovers on a drive are only ever the backup's own temporary copies; a drive that is not
     // ready has none to remove.
-    void remove_leftovers() override {
+    void remove_leftovers(std::span<const std::string_view> other_ends) override {
         struct stat st {};
         if (files_ && ::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
             !same_folder(folder_, working_)) {
-            files_->remove_leftovers();
+            files_->remove_leftovers(other_ends);
         }
     }
 

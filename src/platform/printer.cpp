@@ -12,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/console.hpp"
 #include "platform/cp437.hpp"
 
 extern char** environ;
@@ -185,7 +184,7 @@ class FilePrinter final : public Printer {
             }
         }
         close_file();
-        if (err == EINTR) throw BreakExit{};
+        if (err == EINTR) throw PrinterStopped{};
         throw PrinterFailure(write_code(err));
     }
 
@@ -217,7 +216,7 @@ class PipePrinter final : public Printer {
         const int err = write_all(*this, fd_, bytes);
         if (err != 0) {
             stop_command();
-            if (err == EINTR) throw BreakExit{};
+            if (err == EINTR) throw PrinterStopped{};
             throw PrinterFailure(write_code(err));
         }
         job_.append(bytes);
@@ -301,7 +300,7 @@ class PipePrinter final : public Printer {
             const int werr = write_all(*this, fd_, job_);
             if (werr != 0) {
                 stop_command();
-                if (werr == EINTR) throw BreakExit{};
+                if (werr == EINTR) throw PrinterStopped{};
                 throw PrinterFailure(write_code(werr));
             }
         }

@@ -1,6 +1,7 @@
 // Running file operations under the armed recovery handler.
 #include "ui/gateway.hpp"
 
+#include "platform/console.hpp"
 #include "platform/drives.hpp"
 #include "ui/app.hpp"
 #include "ui/recovery.hpp"
@@ -19,6 +20,8 @@ bool Gateway::run(Place place, Op&& op) {
         } catch (const platform::PrinterFailure& f) {
             Failure failure{f.code, place, platform::DiskOp::kWrite, {}, true};
             if (handle_failure(app_, failure) == Resumption::kContinue) return false;
+        } catch (const platform::PrinterStopped&) {
+            throw platform::BreakExit{};
         }
     }
 }
@@ -72,9 +75,9 @@ bool Gateway::remove_class_files(Place place) {
     return run(place, [&] { disk_.remove_class_files(); });
 }
 
-void Gateway::remove_leftovers() {
+void Gateway::remove_leftovers(std::span<const std::string_view> other_ends) {
     held_line_.reset();
-    disk_.remove_leftovers();
+    disk_.remove_leftovers(other_ends);
 }
 
 bool Gateway::copy_to(platform::Disk& to, const std::string& name) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -70,8 +71,9 @@ class Gateway {
     bool rename(Place place, const std::string& from, const std::string& to);
     bool remove(Place place, const std::string& name);
     bool remove_class_files(Place place);
-    // Deletes the temporary files a crash left behind; it never fails.
-    void remove_leftovers();
+    // Deletes the temporary files a crash left behind, the disk's own and those with the other
+    // ends (platform::Disk::remove_leftovers); it never fails.
+    void remove_leftovers(std::span<const std::string_view> other_ends);
     // The permission bits of a file, for a file that will take its place; it never fails.
     int permissions(const std::string& name) { return disk_.permissions(name); }
 

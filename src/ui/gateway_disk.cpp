@@ -51,8 +51,8 @@ void GatewayDisk::remove_class_files() {
     app_.files.remove_class_files(places_.rest);
 }
 
-void GatewayDisk::remove_leftovers() {
-    app_.files.remove_leftovers();
+void GatewayDisk::remove_leftovers(std::span<const std::string_view> other_ends) {
+    app_.files.remove_leftovers(other_ends);
 }
 
 int GatewayDisk::permissions(const std::string& name) {

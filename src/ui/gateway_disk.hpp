@@ -38,7 +38,7 @@ class GatewayDisk final : public platform::Disk {
     void rename(const std::string& from, const std::string& to) override;
     void remove(const std::string& name) override;
     void remove_class_files() override;
-    void remove_leftovers() override;
+    void remove_leftovers(std::span<const std::string_view> other_ends) override;
     int permissions(const std::string& name) override;
     // No record operation reads a whole file: this throws std::logic_error.
     std::string read_file(const std::string& name) override;

@@ -217,7 +217,7 @@ TEST(StartUp, AFatalErrorTellsTheTeacherWhatToDo) {
         {"a read-only folder that needs renumbering",
          [](Harness& h) {
              std::filesystem::rename(h.dir() / "CLASS01.DAT", h.dir() / "CLASS03.DAT");
-             h.calls().fail(platform::FaultyCalls::Call::kRename, 0, EROFS);
+             h.calls().fail(testing::FaultyCalls::Call::kRename, 0, EROFS);
          },
          {"fatal error 70 renaming CLASS03.DAT", "The folder cannot be changed (it is read-only",
           "Make the folder writable, or move CLASS03.DAT out of it"}},

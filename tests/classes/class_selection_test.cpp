@@ -1,8 +1,8 @@
 // Class selection: the menu, the list and its retry bar, loading, and the loaded-class screen.
 #include <gtest/gtest.h>
 
-#include "platform/faulty_disk.hpp"
 #include "record/class_record.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::classes {

@@ -16,7 +16,7 @@
 namespace scoreloom::classes {
 namespace {
 
-using platform::FaultyCalls;
+using testing::FaultyCalls;
 using testing::Harness;
 using testing::lines;
 

@@ -1,8 +1,8 @@
 // New class creation: from the keyboard and from another class, its refusals and the new file.
 #include <gtest/gtest.h>
 
-#include "platform/faulty_disk.hpp"
 #include "record/class_record.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::classes {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/faulty_disk.hpp"
 #include "record/class_record.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 #include "support/modes.hpp"
 #include "ui/app.hpp"
@@ -16,8 +16,8 @@ namespace scoreloom::classes {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::FaultyCalls;
 using testing::class_file;
+using testing::FaultyCalls;
 using testing::Harness;
 using testing::mode_of;
 using testing::octal;

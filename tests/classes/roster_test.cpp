@@ -1,8 +1,8 @@
 // The roster screen and the revision of a student: pages, renaming, deleting, and their saves.
 #include <gtest/gtest.h>
 
-#include "platform/faulty_disk.hpp"
 #include "record/class_record.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::classes {

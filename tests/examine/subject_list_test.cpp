@@ -1,8 +1,8 @@
 // The subject list: renaming a subject through TEMPFILE.DAT and deleting a class on file.
 #include <gtest/gtest.h>
 
-#include "platform/faulty_disk.hpp"
 #include "record/class_record.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::examine {

@@ -156,7 +156,7 @@ TEST(Backup, AnyKeyButEnterLeavesEveryDiskUntouched) {
         SCOPED_TRACE(key);
         Harness h;
         three_classes(h);
-        platform::FaultyDisk& drive = h.use_drive('A');
+        testing::FaultyDisk& drive = h.use_drive('A');
         auto r = h.run(std::string(" 81ca") + key);
         EXPECT_EQ(r.waiting_at, "main menu");
         EXPECT_EQ(h.beeps(), 0);
@@ -195,7 +195,7 @@ TEST(Backup, RefusesTheSameDriveInEitherCase) {
 TEST(Backup, RefusesADestinationThatIsTheWorkingFolder) {
     Harness h;
     three_classes(h);
-    platform::FaultyDisk& drive = h.use_drive('B', h.dir());
+    testing::FaultyDisk& drive = h.use_drive('B', h.dir());
     auto r = h.run(" 81ab");
     EXPECT_EQ(r.waiting_at, "backup");
     EXPECT_EQ(h.text(14, 10, 66),
@@ -252,7 +252,7 @@ TEST(Backup, ADriveWithNoDiskIsAProblemWithTheDrive) {
 TEST(Backup, AWriteProtectedDiskFailsAtTheProbeBeforeAnyCopy) {
     Harness h;
     three_classes(h);
-    platform::FaultyDisk& drive = h.use_drive('A');
+    testing::FaultyDisk& drive = h.use_drive('A');
     drive.refuse_writes();
     auto r = h.run(kBackupToA);
     EXPECT_EQ(r.waiting_at, "recovery");
@@ -270,26 +270,26 @@ TEST(Backup, AWriteProtectedDiskFailsAtTheProbeBeforeAnyCopy) {
 TEST(Backup, AMissingCopyDeletesEveryClassFileOnTheDestination) {
     struct Case {
         const char* what;
-        std::function<void(Harness&, platform::FaultyDisk&)> set_up;
+        std::function<void(Harness&, testing::FaultyDisk&)> set_up;
     };
     const std::vector<Case> cases{
         {"a copy that cannot be written",
-         [](Harness&, platform::FaultyDisk& d) {
+         [](Harness&, testing::FaultyDisk& d) {
              d.fail(DiskOp::kCreate, 1, code::kDiskFull, "CLASS02.DAT");
          }},
         {"a disk that fills up during the second copy",
-         [](Harness&, platform::FaultyDisk& d) {
+         [](Harness&, testing::FaultyDisk& d) {
              d.set_space_left(static_cast<long>(kClass1.size() + 5));
          }},
         {"a copy that reads back differently",
-         [](Harness&, platform::FaultyDisk& d) { d.garble_writes("CLASS02.DAT"); }},
+         [](Harness&, testing::FaultyDisk& d) { d.garble_writes("CLASS02.DAT"); }},
         {"an old copy where the new one cannot be written",
-         [](Harness& h, platform::FaultyDisk& d) {
+         [](Harness& h, testing::FaultyDisk& d) {
              put(h.drive_dir('A') / "CLASS02.DAT", "OLD COPY\r\n");
              d.fail(DiskOp::kWrite, 1, code::kDriveNotReady, "CLASS02.DAT");
          }},
         {"an original that cannot be read, over an old copy",
-         [](Harness& h, platform::FaultyDisk&) {
+         [](Harness& h, testing::FaultyDisk&) {
              put(h.drive_dir('A') / "CLASS02.DAT", "OLD COPY\r\n");
              h.faults().fail(DiskOp::kReadFile, 1, code::kDriveNotReady, "CLASS02.DAT");
          }},
@@ -298,7 +298,7 @@ TEST(Backup, AMissingCopyDeletesEveryClassFileOnTheDestination) {
         SCOPED_TRACE(c.what);
         Harness h;
         three_classes(h);
-        platform::FaultyDisk& drive = h.use_drive('A');
+        testing::FaultyDisk& drive = h.use_drive('A');
         put(h.drive_dir('A') / "CLASSX.DAT", "LEFT FROM ELSEWHERE\r\n");
         put(h.drive_dir('A') / "NOTES.TXT", "NOT A CLASS\r\n");
         // A folder named like a class file is no copy: it stays, with what it holds.
@@ -319,7 +319,7 @@ TEST(Backup, AMissingCopyDeletesEveryClassFileOnTheDestination) {
 TEST(Backup, ADiskExactlyFullAfterTheCopyFailsTheSpaceCheckAndKeepsTheCopies) {
     Harness h;
     three_classes(h);
-    platform::FaultyDisk& drive = h.use_drive('A');
+    testing::FaultyDisk& drive = h.use_drive('A');
     drive.set_space_left(static_cast<long>(kClass1.size() + kClass2.size() + kClass3.size()));
     auto r = h.run(kBackupToA);
     EXPECT_EQ(r.waiting_at, "recovery");

@@ -196,7 +196,7 @@ TEST(NextMarkingPeriod, ABackupThatDoesNotCompleteChangesNoClassFile) {
 TEST(NextMarkingPeriod, RetryAfterAFailedBackupStillSetsUpTheClasses) {
     Harness h;
     three_classes(h);
-    platform::FaultyDisk& drive = h.use_drive('A');
+    testing::FaultyDisk& drive = h.use_drive('A');
     drive.fail(DiskOp::kCreate, 1, code::kDriveNotReady, "TESTFILE");
     auto r = h.run(kNextPeriod + "r");
     EXPECT_EQ(r.waiting_at, "backup");

@@ -294,7 +294,7 @@ TEST(PipePrinter, ABrokenPipeIsAFailureNeverTheEndOfTheProgram) {
 }
 
 // A command that takes nothing holds the write up; a signal that asks the program to stop ends
-// the wait with the break.
+// the wait with a stop, which the gateway turns into the break.
 TEST(PipePrinter, ASignalToStopEndsAWriteThatWaits) {
     struct sigaction on_alarm {
     }, was{};
@@ -306,7 +306,7 @@ TEST(PipePrinter, ASignalToStopEndsAWriteThatWaits) {
     p->set_stop_check([] { return true; });
     itimerval soon{{0, 0}, {0, 100'000}};
     ::setitimer(ITIMER_REAL, &soon, nullptr);
-    EXPECT_THROW(p->print(std::string(1 << 20, 'X')), BreakExit);
+    EXPECT_THROW(p->print(std::string(1 << 20, 'X')), PrinterStopped);
     ::sigaction(SIGALRM, &was, nullptr);
     p->drop_report();
 }

@@ -327,7 +327,7 @@ TEST(Soak, RandomKeysOnAFailingDisk) {
     h.printer_faults().fail_end(2, 25);
     // The disk in drive A fills up, is write-protected or cannot be read now and then; drive B's
     // disk is taken out for a while and put back.
-    platform::FaultyDisk& drive_a = h.use_drive('A');
+    testing::FaultyDisk& drive_a = h.use_drive('A');
     for (int nth : {2, 7, 19, 41}) {
         drive_a.fail(platform::DiskOp::kCreate, nth, platform::code::kPermissionDenied);
         drive_a.fail(platform::DiskOp::kWrite, nth + 1, platform::code::kDiskFull);

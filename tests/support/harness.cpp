@@ -82,9 +82,9 @@ std::string read_file(const std::filesystem::path& path) {
 
 Rig::Rig() : dir_(make_temp_dir()) {
     // Durable, as the program's own disk is; the calls record the flushes without waiting.
-    calls_ = std::make_unique<platform::FaultyCalls>();
+    calls_ = std::make_unique<testing::FaultyCalls>();
     disk_ = platform::make_posix_disk(dir_.string(), true, *calls_);
-    faulty_ = std::make_unique<platform::FaultyDisk>(*disk_);
+    faulty_ = std::make_unique<testing::FaultyDisk>(*disk_);
     console_ = std::make_unique<platform::Console>(terminal_);
     app_ = std::make_unique<ui::App>(*console_, *faulty_, printer_, settings_);
     ui::use(*app_, ui::Role::kNormal);
@@ -115,9 +115,9 @@ std::string Rig::file(const std::string& name) const {
 Harness::Harness() {
     dir_ = make_temp_dir();
     // Durable, as the program's own disk is; the calls record the flushes without waiting.
-    calls_ = std::make_unique<platform::FaultyCalls>();
+    calls_ = std::make_unique<testing::FaultyCalls>();
     disk_ = platform::make_posix_disk(dir_.string(), true, *calls_);
-    faulty_ = std::make_unique<platform::FaultyDisk>(*disk_);
+    faulty_ = std::make_unique<testing::FaultyDisk>(*disk_);
     terminal_ = std::make_unique<ScriptTerminal>();
 }
 
@@ -129,13 +129,13 @@ Harness::~Harness() {
     }
 }
 
-platform::FaultyDisk& Harness::use_drive(char letter) {
-    platform::FaultyDisk& faults = use_drive(letter, make_temp_dir());
+testing::FaultyDisk& Harness::use_drive(char letter) {
+    testing::FaultyDisk& faults = use_drive(letter, make_temp_dir());
     drives_[static_cast<std::size_t>(platform::drive_index(letter))].temporary = true;
     return faults;
 }
 
-platform::FaultyDisk& Harness::use_drive(char letter, const std::filesystem::path& folder) {
+testing::FaultyDisk& Harness::use_drive(char letter, const std::filesystem::path& folder) {
     const int i = platform::drive_index(letter);
     if (i < 0) throw std::invalid_argument("no drive " + std::string(1, letter));
     Drive& d = drives_[static_cast<std::size_t>(i)];
@@ -145,7 +145,7 @@ platform::FaultyDisk& Harness::use_drive(char letter, const std::filesystem::pat
     d.folder = folder;
     d.temporary = false;
     d.disk = platform::make_drive_disk(folder.string(), dir_.string(), false);
-    d.faults = std::make_unique<platform::FaultyDisk>(*d.disk);
+    d.faults = std::make_unique<testing::FaultyDisk>(*d.disk);
     return *d.faults;
 }
 

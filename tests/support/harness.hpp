@@ -14,13 +14,13 @@
 #include "app/program.hpp"
 #include "platform/console.hpp"
 #include "platform/disk.hpp"
-#include "platform/faulty_disk.hpp"
-#include "platform/faulty_printer.hpp"
 #include "platform/printer.hpp"
 #include "platform/screen.hpp"
 #include "platform/settings.hpp"
 #include "platform/terminal.hpp"
 #include "record/class_record.hpp"
+#include "support/faulty_disk.hpp"
+#include "support/faulty_printer.hpp"
 #include "ui/palette.hpp"
 
 namespace scoreloom::ui {
@@ -135,22 +135,22 @@ class Harness {
     const std::filesystem::path& dir() const { return dir_; }
 
     // Faults of the disk for the next run.
-    platform::FaultyDisk& faults() { return *faulty_; }
+    testing::FaultyDisk& faults() { return *faulty_; }
     // Faults of the system's file calls below the disk, and their record.
-    platform::FaultyCalls& calls() { return *calls_; }
+    testing::FaultyCalls& calls() { return *calls_; }
 
     // Drive A, B or C for the next runs (a drive never named here has no disk): a fresh
     // temporary folder of its own, or the folder given (which need not exist), as its setting
     // would name it. Returns the faults of the drive's disk.
-    platform::FaultyDisk& use_drive(char letter);
-    platform::FaultyDisk& use_drive(char letter, const std::filesystem::path& folder);
+    testing::FaultyDisk& use_drive(char letter);
+    testing::FaultyDisk& use_drive(char letter, const std::filesystem::path& folder);
     const std::filesystem::path& drive_dir(char letter) const;
     // The names of the files in the drive's folder, sorted.
     std::vector<std::string> drive_file_names(char letter) const;
 
     // The printer the runs print to (kept from run to run), and its faults.
     CapturedPrinter& printer() { return captured_; }
-    platform::FaultyPrinter& printer_faults() { return faulty_printer_; }
+    testing::FaultyPrinter& printer_faults() { return faulty_printer_; }
     // Prints through a real printer of this setting instead (SCORELOOM_PRINTER's form).
     void use_printer_setting(const std::string& setting);
     platform::Settings& settings() { return settings_; }
@@ -186,17 +186,17 @@ class Harness {
         std::filesystem::path folder;
         bool temporary = false;
         std::unique_ptr<platform::Disk> disk;
-        std::unique_ptr<platform::FaultyDisk> faults;
+        std::unique_ptr<testing::FaultyDisk> faults;
     };
 
     std::filesystem::path dir_;
-    std::unique_ptr<platform::FaultyCalls> calls_;
+    std::unique_ptr<testing::FaultyCalls> calls_;
     std::unique_ptr<platform::Disk> disk_;
-    std::unique_ptr<platform::FaultyDisk> faulty_;
+    std::unique_ptr<testing::FaultyDisk> faulty_;
     std::array<Drive, 3> drives_;
     std::unique_ptr<ScriptTerminal> terminal_;
     CapturedPrinter captured_;
-    platform::FaultyPrinter faulty_printer_{captured_};
+    testing::FaultyPrinter faulty_printer_{captured_};
     std::unique_ptr<platform::Printer> real_printer_;
     platform::Settings settings_;
     bool monochrome_ = false;
@@ -214,8 +214,8 @@ class Rig {
 
     ui::App& app() { return *app_; }
     ScriptTerminal& terminal() { return terminal_; }
-    platform::FaultyDisk& faults() { return *faulty_; }
-    platform::FaultyCalls& calls() { return *calls_; }
+    testing::FaultyDisk& faults() { return *faulty_; }
+    testing::FaultyCalls& calls() { return *calls_; }
     CapturedPrinter& printer() { return printer_; }
     // Queues keys in the key notation.
     void keys(std::string_view notation);
@@ -228,9 +228,9 @@ class Rig {
 
   private:
     std::filesystem::path dir_;
-    std::unique_ptr<platform::FaultyCalls> calls_;
+    std::unique_ptr<testing::FaultyCalls> calls_;
     std::unique_ptr<platform::Disk> disk_;
-    std::unique_ptr<platform::FaultyDisk> faulty_;
+    std::unique_ptr<testing::FaultyDisk> faulty_;
     ScriptTerminal terminal_;
     CapturedPrinter printer_;
     platform::Settings settings_;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/faulty_disk.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 #include "ui/app.hpp"
 #include "ui/kit.hpp"

@@ -116,7 +116,7 @@ TEST(GeneralRecovery, APrintOptionsFileThatCannotBeMadeStartsWithPageOption0) {
         {"a folder in the way",
          [](Harness& h) { std::filesystem::create_directory(h.dir() / "~PRINTOPT.PRF.NEW"); }},
         {"its flush fails", [](Harness& h) {
-             h.calls().fail(platform::FaultyCalls::Call::kFsync, 1, EIO, "~PRINTOPT.PRF.NEW");
+             h.calls().fail(testing::FaultyCalls::Call::kFsync, 1, EIO, "~PRINTOPT.PRF.NEW");
          }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,57 +10,61 @@
 #include "platform/disk.hpp"
 #include "platform/file_calls.hpp"
 
-namespace scoreloom::platform {
+namespace scoreloom::testing {
 
-class FaultyDisk final : public Disk {
+class FaultyDisk final : public platform::Disk {
   public:
-    explicit FaultyDisk(Disk& inner) : inner_(inner) {}
+    explicit FaultyDisk(platform::Disk& inner) : inner_(inner) {}
 
     // The n-th operation of the kind (counted from 1, on files with that name when a name is
     // given) fails with the code; with n = 0 every such operation fails.
-    void fail(DiskOp op, int nth, int failure_code, std::string name = {});
+    void fail(platform::DiskOp op, int nth, int failure_code, std::string name = {});
     // The disk holds only this many more bytes; a write past them fails with 61.
     void set_space_left(long bytes) { space_left_ = bytes; }
     // Every create, write, rename and delete fails with the code (70: write-protected).
-    void refuse_writes(int failure_code = code::kPermissionDenied) { refuse_code_ = failure_code; }
+    void refuse_writes(int failure_code = platform::code::kPermissionDenied) {
+        refuse_code_ = failure_code;
+    }
     // What is written to the file of this name reaches the disk with its first byte changed,
     // without any failure: a disk that keeps something else than it was given.
     void garble_writes(std::string name) { garbled_ = std::move(name); }
     // Takes the faults away again.
     void heal();
 
-    int count(DiskOp op) const { return counts_[static_cast<int>(op)]; }
+    int count(platform::DiskOp op) const { return counts_[static_cast<int>(op)]; }
 
     void probe(const std::string& name) override;
     void open_read(const std::string& name) override;
     std::string read_line() override;
     void create(const std::string& name, bool exclusive = false,
-                int permissions = kPermissionsOfReplaced) override;
+                int permissions = platform::kPermissionsOfReplaced) override;
     void write(std::string_view bytes) override;
     void close() override;
     void discard() override { inner_.discard(); }
     void rename(const std::string& from, const std::string& to) override;
     void remove(const std::string& name) override;
     void remove_class_files() override;
-    void remove_leftovers() override { inner_.remove_leftovers(); }
+    void remove_leftovers(std::span<const std::string_view> other_ends) override {
+        inner_.remove_leftovers(other_ends);
+    }
     std::string read_file(const std::string& name) override;
     int permissions(const std::string& name) override { return inner_.permissions(name); }
 
   private:
     struct Rule {
-        DiskOp op;
+        platform::DiskOp op;
         int nth;
         int code;
         std::string name;
         int seen = 0;
     };
     // Counts the operation and throws when a rule says it fails.
-    void check(DiskOp op, const std::string& name);
-    void check_writable(DiskOp op, const std::string& name);
+    void check(platform::DiskOp op, const std::string& name);
+    void check_writable(platform::DiskOp op, const std::string& name);
 
-    Disk& inner_;
+    platform::Disk& inner_;
     std::vector<Rule> rules_;
-    std::array<int, kDiskOpCount> counts_{};
+    std::array<int, platform::kDiskOpCount> counts_{};
     long space_left_ = -1;
     int refuse_code_ = 0;
     std::string open_name_;
@@ -72,7 +76,7 @@ class FaultyDisk final : public Disk {
 // part-way through a line, a disk that fills at any byte, a flush of a file or of the folder
 // that fails. It records, in order, every call that creates, writes, flushes, names or deletes a
 // file, so that a test sees what a save did and in which order.
-class FaultyCalls final : public FileCalls {
+class FaultyCalls final : public platform::FileCalls {
   public:
     enum class Call : std::uint8_t {
         kOpen,
@@ -88,7 +92,8 @@ class FaultyCalls final : public FileCalls {
 
     // Flushes are recorded but only made when really_sync is set: tests need the order, not the
     // wait.
-    explicit FaultyCalls(FileCalls& inner = system_file_calls(), bool really_sync = false)
+    explicit FaultyCalls(platform::FileCalls& inner = platform::system_file_calls(),
+                         bool really_sync = false)
         : inner_(inner), really_sync_(really_sync) {}
 
     // The n-th call of the kind (counted from 1, on the file of that name when a name is given;
@@ -157,7 +162,7 @@ class FaultyCalls final : public FileCalls {
     void note(const std::string& entry);
     std::string name_of(int fd) const;
 
-    FileCalls& inner_;
+    platform::FileCalls& inner_;
     bool really_sync_;
     std::vector<Rule> rules_;
     std::vector<Action> actions_;
@@ -167,4 +172,4 @@ class FaultyCalls final : public FileCalls {
     std::vector<std::string> journal_;
 };
 
-}  // namespace scoreloom::platform
+}  // namespace scoreloom::testing

@@ -1,7 +1,7 @@
 // Fault injection in front of a printer.
-#include "platform/faulty_printer.hpp"
+#include "support/faulty_printer.hpp"
 
-namespace scoreloom::platform {
+namespace scoreloom::testing {
 
 void FaultyPrinter::fail_print(int nth, int failure_code) {
     rules_.push_back(Rule{false, nth, failure_code});
@@ -11,9 +11,15 @@ void FaultyPrinter::fail_end(int nth, int failure_code) {
     rules_.push_back(Rule{true, nth, failure_code});
 }
 
+void FaultyPrinter::stop_print(int nth) {
+    rules_.push_back(Rule{false, nth, 0});
+}
+
 void FaultyPrinter::check(bool end, int count) {
     for (const Rule& r : rules_) {
-        if (r.end == end && (r.nth == 0 || r.nth == count)) throw PrinterFailure(r.code);
+        if (r.end != end || (r.nth != 0 && r.nth != count)) continue;
+        if (r.code == 0) throw platform::PrinterStopped{};
+        throw platform::PrinterFailure(r.code);
     }
 }
 
@@ -27,4 +33,4 @@ void FaultyPrinter::end_job() {
     inner_.end_job();
 }
 
-}  // namespace scoreloom::platform
+}  // namespace scoreloom::testing

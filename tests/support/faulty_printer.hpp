@@ -7,17 +7,20 @@
 
 #include "platform/printer.hpp"
 
-namespace scoreloom::platform {
+namespace scoreloom::testing {
 
-class FaultyPrinter final : public Printer {
+class FaultyPrinter final : public platform::Printer {
   public:
-    explicit FaultyPrinter(Printer& inner) : inner_(inner) {}
+    explicit FaultyPrinter(platform::Printer& inner) : inner_(inner) {}
 
     // The n-th print operation (counted from 1 over the printer's life) fails with the code and
     // reaches nothing; the ones after it succeed. With n = 0 every operation fails.
     void fail_print(int nth, int failure_code);
     // The same for the end of a job.
     void fail_end(int nth, int failure_code);
+    // The n-th print operation ends as one whose wait a stop ended (platform::PrinterStopped)
+    // and reaches nothing.
+    void stop_print(int nth);
     void heal() { rules_.clear(); }
 
     int prints() const { return prints_; }
@@ -31,14 +34,14 @@ class FaultyPrinter final : public Printer {
     struct Rule {
         bool end;
         int nth;
-        int code;
+        int code;  // 0: a stop
     };
     void check(bool end, int count);
 
-    Printer& inner_;
+    platform::Printer& inner_;
     std::vector<Rule> rules_;
     int prints_ = 0;
     int ends_ = 0;
 };
 
-}  // namespace scoreloom::platform
+}  // namespace scoreloom::testing
