@@ -42,7 +42,7 @@ std::string about_text() {
            "       scoreloom import [--csv COLUMNS] [--dry-run] SUBJECT FILE\n"
            "\n"
            "One SCORELOOM works in a folder at a time: a second start there (or an\n"
-           "import) is refused while the first runs.\n"
+           "import) is refused while SCORELOOM or an import works there.\n"
            "\n"
            "It keeps its files in the current directory: the classes in CLASS01.DAT to\n"
            "CLASS17.DAT and the printing options in PRINTOPT.PRF.\n"
@@ -79,7 +79,8 @@ std::string about_text() {
            "  export --all DIR   every class as a CSV file in the folder DIR, named like\n"
            "                     \"01 ALGEBRA I.csv\"\n"
            "\n"
-           "A command that makes a class, refused while SCORELOOM runs in the folder:\n" +
+           "A command that makes a class, refused while SCORELOOM or another import\n"
+           "works in the folder:\n" +
            scoreloom::cli::kImportHelp;
 }
 
@@ -153,10 +154,15 @@ int main(int argc, char** argv) {
         return *status;
     if (argc > 1) {
         const std::string_view arg = argv[1];
-        if (argc == 2 && (arg == "--help" || arg == "-h")) return print_text(about_text());
+        const bool text_asked = arg == "--help" || arg == "-h" || arg == "--version";
         if (argc == 2 && arg == "--version") return print_text(kVersionLine + "\n");
-        std::fprintf(stderr, "scoreloom: unknown argument: %s\n\n%s", argv[1],
-                     about_text().c_str());
+        if (argc == 2 && text_asked) return print_text(about_text());
+        // One line, whatever it is: the first argument that means nothing here, shown so that
+        // it cannot act on the terminal.
+        const std::string unknown = scoreloom::cli::printable(argv[text_asked ? 2 : 1]);
+        std::fprintf(stderr,
+                     "scoreloom: unknown argument '%s' (scoreloom --help lists the commands)\n",
+                     unknown.c_str());
         return kExitUsage;
     }
 

@@ -9,13 +9,22 @@
 #include "platform/disk.hpp"
 #include "record/class_record.hpp"
 
+namespace scoreloom::platform {
+class FileCalls;
+}
+
 namespace scoreloom::cli {
 
 // "export N": class N on the output. "export --all DIR": one file a class in the folder DIR, each
 // named by file_name_for and written whole or not at all; the names written go to the output.
-// Status 1 for a class or a folder that fails, 2 for a usage error.
+// Every file is written and flushed under a temporary name before any takes its name, then the
+// folder is flushed once. Status 1 for a class or a folder that fails, 2 for a usage error.
 int export_command(const std::vector<std::string>& args, platform::Disk& folder, std::ostream& out,
                    std::ostream& err);
+
+// The same, with the files of --all written through these file calls.
+int export_command(const std::vector<std::string>& args, platform::Disk& folder,
+                   platform::FileCalls& calls, std::ostream& out, std::ostream& err);
 
 // The class as CSV (CR LF line ends, quoted where needed): a header row of No., Student, each
 // assignment as "DESCRIPTION (DATE) xWEIGHT" and Average; then one row a student in roster
@@ -28,8 +37,10 @@ std::string class_csv(const record::ClassRecord& record);
 // break, with its quotes doubled.
 std::string csv_text(std::string_view text);
 
-// "01 ALGEBRA I.csv": the number as two digits, a blank and the subject with every character but
-// letters, digits, blanks, hyphens and underscores made "_".
+// "01 ALGEBRA I.csv", "03 ESPAÑOL 2.csv": the number as two digits, a blank and the subject, its
+// characters outside printable ASCII as the screen shows them (in UTF-8), with "_" for what a file
+// system cannot hold or a shell reads as its own (/ \ : * ? " < > | $ ` ' ! & ; ( ) [ ] { } # ~ %
+// ^ =), for a control code and for the non-breaking blank (255).
 std::string file_name_for(int number, std::string_view subject);
 
 }  // namespace scoreloom::cli

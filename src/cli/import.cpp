@@ -3,13 +3,12 @@
 #include "cli/import.hpp"
 
 #include <fcntl.h>
-#include <pthread.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <istream>
@@ -86,39 +85,6 @@ std::optional<char32_t> compose(char32_t base, char32_t mark) {
     return std::nullopt;
 }
 
-bool is_control(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
-std::string code_point(char32_t c) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "U+%04X", static_cast<unsigned>(c));
-    return digits;
-}
-
-// UTF-8 text of FILE or of the command line, with its control characters and stray bytes shown as
-// \xNN, for a message that quotes it.
-std::string printable(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t start = i;
-        const std::optional<char32_t> c = platform::cp437::next_utf8(text, i);
-        if (!c) i = start + 1;
-        if (!c || is_control(*c)) {
-            for (std::size_t k = start; k < i; ++k) {
-                const auto b = static_cast<unsigned char>(text[k]);
-                out += "\\x";
-                out += kHex[b >> 4];
-                out += kHex[b & 0xF];
-            }
-        } else {
-            out.append(text.substr(start, i - start));
-        }
-    }
-    return out;
-}
-
 std::string quoted(std::string_view text) {
     return "\"" + printable(text) + "\"";
 }
@@ -151,10 +117,17 @@ std::string to_stored(std::string_view text, const std::string& what, std::size_
     }
     std::string bytes;
     for (char32_t c : chars) {
-        if (is_control(c)) {
-            throw Refusal{where, what + " " + excerpt(text) + " holds a control character"};
+        // A control or format character is named by its code only: written as it is, it would
+        // act on the terminal (a right-to-left override turns the rest of the line around).
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            throw Refusal{where, what + " " + excerpt(text) + " holds " + code_point(c) +
+                                     ", a control character"};
         }
         const std::optional<std::uint8_t> code = platform::cp437::from_unicode(c);
+        if (!code && is_control_or_format(c)) {
+            throw Refusal{where, what + " " + excerpt(text) + " holds " + code_point(c) +
+                                     ", a character the screens cannot show"};
+        }
         if (!code) {
             std::string glyph;
             platform::cp437::append_utf8(glyph, c);
@@ -200,33 +173,71 @@ std::string read_stream(std::istream& in, const std::string& shown_name) {
     return bytes;
 }
 
+// How long a named pipe may go without a program that writes to it before it is refused: ample
+// for a writer started in the background just before the command (`cat list >pipe &`).
+constexpr std::chrono::milliseconds kWriterWait{2000};
+
+// Closes a descriptor at the end of its scope.
+struct OpenFile {
+    int fd;
+    ~OpenFile() { ::close(fd); }
+};
+
+// Waits until the descriptor can be read or its writer has gone, for at most the time given
+// (forever when negative).
+void wait_readable(int fd, int millis) {
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, millis) < 0 && errno == EINTR) {
+    }
+}
+
+// FILE whole. It is opened without waiting, so that a named pipe no program writes to never holds
+// the command: a writer that is there (a pipe of the shell's `<(...)`, a program writing into a
+// named pipe) is waited for as long as it writes; a named pipe that no program opens for writing
+// within kWriterWait is refused.
 std::string read_file(const std::string& path) {
     const std::string name = quoted(path);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) throw Refusal{"", name + " cannot be opened: " + std::strerror(errno)};
+    const OpenFile file{fd};
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
         throw Refusal{"", name + " is a folder, not a file"};
     }
+    // Only a named pipe can be empty for want of a writer; anything else ends where it ends.
+    bool writer_seen = !S_ISFIFO(st.st_mode);
+    const auto give_up = std::chrono::steady_clock::now() + kWriterWait;
     std::string bytes;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            writer_seen = true;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            if (bytes.size() > kLargestInput) throw Refusal{"", name + ": " + too_large()};
+            continue;
+        }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            throw Refusal{"", name + " cannot be read: " + std::strerror(e)};
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A writer is there and has sent nothing yet (or a terminal waits for typing).
+            writer_seen = true;
+            wait_readable(fd, -1);
+            continue;
         }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > kLargestInput) {
-            ::close(fd);
-            throw Refusal{"", name + ": " + too_large()};
+        if (n < 0) throw Refusal{"", name + " cannot be read: " + std::strerror(errno)};
+        if (writer_seen) break;
+        // A named pipe with no writer: one may not have opened it yet, or it came and went
+        // without writing (then the pipe reports the hang-up, and its text was empty).
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            give_up - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            throw Refusal{"", name + " is a named pipe that no program opened for writing within " +
+                                  std::to_string(kWriterWait.count() / 1000) + " seconds"};
         }
+        wait_readable(fd, static_cast<int>(left.count()) + 1);
     }
-    ::close(fd);
     return bytes;
 }
 
@@ -591,26 +602,6 @@ void write_class(platform::Disk& disk, int slot, const std::string& subject,
     }
 }
 
-// Interrupts held back while the class is written and reported: one that comes lands after
-// both, never between the steps of the exclusive creation (a stop there would leave the temporary
-// name behind as a second link to the new class file).
-class InterruptsHeld {
-  public:
-    InterruptsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-            sigaddset(&held, sig);
-        pthread_sigmask(SIG_BLOCK, &held, &before_);
-    }
-    ~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-    InterruptsHeld(const InterruptsHeld&) = delete;
-    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
-
-  private:
-    sigset_t before_{};
-};
-
 int refused(std::ostream& err, const std::string& file, const Refusal& r) {
     err << "scoreloom: import: ";
     if (!r.where.empty()) {
@@ -645,13 +636,6 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
         return kExitUsage;
     }
 
-    // While the program (or another import) works in the folder, nothing here may change it.
-    const platform::FolderLock lock(folder);
-    if (lock.taken()) {
-        err << "scoreloom: import: " << platform::folder_taken_message(folder) << "\n";
-        return kExitFailed;
-    }
-
     try {
         if (o.subject.empty()) throw Refusal{"", "the subject is empty"};
         const std::string subject = to_stored(o.subject, "the subject", record::kSubjectLength, "");
@@ -663,6 +647,12 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
             throw Refusal{
                 "", (o.file == "-" ? "the standard input" : quoted(o.file)) + " holds no names"};
         }
+
+        // FILE is read whole before the folder is locked, so that a pipe slow to fill never keeps
+        // the program out of it. While the program (or another import) works in the folder,
+        // nothing here may change it.
+        const platform::FolderLock lock(folder);
+        if (lock.taken()) throw Refusal{"", platform::folder_taken_message(folder)};
 
         LookingDisk looking(disk);
         const std::vector<std::string> listed = scan(looking);
@@ -678,7 +668,10 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
             return kExitDone;
         }
 
-        // The same scan for real: it renumbers the class files as the next start-up would.
+        // The same scan for real: it renumbers the class files as the next start-up would. An
+        // interrupt lands after the class is written and reported, never between the steps of the
+        // exclusive creation (a stop there would leave the temporary name behind as a second link
+        // to the new class file).
         const InterruptsHeld held;
         const std::vector<std::string> on_file = scan(disk);
         check_room(on_file, subject);

@@ -43,7 +43,8 @@ std::string folder_display_name(const std::string& folder) {
 }
 
 std::string folder_taken_message(const std::string& folder) {
-    return "SCORELOOM is running in this folder: " + folder_display_name(folder);
+    return "this folder is in use by SCORELOOM or a scoreloom command: " +
+           folder_display_name(folder);
 }
 
 }  // namespace scoreloom::platform

@@ -33,7 +33,9 @@ class FolderLock {
 // The folder as one printable line: its absolute path, with control characters shown as ?.
 std::string folder_display_name(const std::string& folder);
 
-// "SCORELOOM is running in this folder: " and the folder.
+// "this folder is in use by SCORELOOM or a scoreloom command: " and the folder: the lock is held
+// by the program or by a command that changes the folder (an import), and whoever asks cannot
+// tell which.
 std::string folder_taken_message(const std::string& folder);
 
 }  // namespace scoreloom::platform

@@ -1,10 +1,13 @@
 // The real scoreloom executable on a pseudo-terminal, and a second start and an import in its
-// folder while it runs: both refused with status 1, before anything is shown or written.
+// folder while it runs: both refused with status 1, before anything is shown or written; an
+// import still reading its list keeps the program out of nothing; and the command line's
+// mistakes, told in one line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -182,7 +185,8 @@ TEST(OneProgramPerFolder, ASecondStartAndAnImportAreRefusedWhileTheProgramRuns) 
     ASSERT_TRUE(program.start());
     ASSERT_TRUE(program.wait_for("BRINDLECOTE")) << "the title screen did not appear";
     const std::string folder = fs::canonical(program.folder()).string();
-    const std::string running = "SCORELOOM is running in this folder: " + folder + "\n";
+    const std::string running =
+        "this folder is in use by SCORELOOM or a scoreloom command: " + folder + "\n";
 
     Ran second = run_in(program.folder(), "");
     EXPECT_EQ(second.status, 1);
@@ -236,6 +240,83 @@ TEST(OneProgramPerFolder, ListAndExportRunWhileTheProgramRuns) {
     EXPECT_EQ(exported.out,
               "No.,Student,HOMEWORK 1 (09/08/88) x10,Average\r\n1,\"ADAMS, JOHN\",85,85.0\r\n");
     EXPECT_EQ(read_whole(program.folder() / "CLASS01.DAT"), algebra);
+}
+
+// An import whose list is a named pipe that nothing writes to never holds the folder: the program
+// starts beside it, and the import ends on its own with one line.
+TEST(OneProgramPerFolder, AnImportWaitingForItsPipeLeavesTheFolderFree) {
+    ProgramOnPty program;
+    const fs::path fifo = program.folder().parent_path() / "roster.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path err_file = program.folder().parent_path() / "import.err";
+    const pid_t import = ::fork();
+    if (import == 0) {
+        const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int none = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (err < 0 || none < 0 || ::chdir(program.folder().c_str()) != 0) ::_exit(126);
+        ::dup2(none, 0);
+        ::dup2(none, 1);
+        ::dup2(err, 2);
+        ::execl(SCORELOOM_EXE, "scoreloom", "import", "ALGEBRA", fifo.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(import, 0);
+    ASSERT_TRUE(program.start());
+    EXPECT_TRUE(program.wait_for("BRINDLECOTE")) << "the program did not start beside the import";
+
+    std::optional<int> status;
+    for (int i = 0; i < kTries && !status; ++i) {
+        int raw = 0;
+        if (::waitpid(import, &raw, WNOHANG) == import) {
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        } else {
+            ::usleep(kPauseMillis * 1000);
+        }
+    }
+    if (!status) {
+        ::kill(import, SIGKILL);
+        ::waitpid(import, nullptr, 0);
+    }
+    ASSERT_TRUE(status.has_value()) << "the import did not end";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(read_whole(err_file),
+              "scoreloom: import: \"" + fifo.string() +
+                  "\" is a named pipe that no program opened for writing within 2 seconds\n");
+    EXPECT_FALSE(fs::exists(program.folder() / "CLASS01.DAT"));
+}
+
+// A wrong argument is told in one line on the standard error, shown so that it cannot act on the
+// terminal, with status 2; nothing is started and nothing written.
+TEST(CommandLine, AnUnknownArgumentIsOneLine) {
+    struct Case {
+        std::string args;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"--bogus", "--bogus"},
+        {"bogus extra", "bogus"},
+        {"--help extra", "extra"},
+        {"-h --version", "--version"},
+        {"--version 2", "2"},
+        {"\"$(printf '\\033[2J\\342\\200\\256')\"", "<U+001B>[2J<U+202E>"},
+    };
+    char pattern[] = "/tmp/scoreloom-cli-e2e-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    const fs::path root = made;
+    fs::create_directory(root / "work");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        // The arguments go through the shell: printf makes the escape and the override.
+        const Ran ran = run_in(root / "work", c.args);
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ran.err, "scoreloom: unknown argument '" + c.shown +
+                               "' (scoreloom --help lists the commands)\n");
+        EXPECT_EQ(ran.out, "");
+        EXPECT_TRUE(fs::is_empty(root / "work"));
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace

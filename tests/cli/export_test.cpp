@@ -1,15 +1,25 @@
 // scoreloom export: classes as CSV, byte for byte, on the standard output and into a folder.
 #include "cli/export.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "cli_fixtures.hpp"
+#include "platform/file_calls.hpp"
 #include "record/class_file.hpp"
+#include "support/faulty_disk.hpp"
 
 namespace scoreloom::cli {
 namespace {
@@ -106,6 +116,13 @@ TEST(Export, ClassesAsCsvByteForByte) {
                 " 1001 "}),
          "No.,Student,X () x1,Y () x1,Average\r\n1,BIG,1000,1001,1000.5\r\n"},
         {"forty assignments", record::format_class(forty_assignments()), forty_assignments_csv()},
+        {"grades below the excused marker, as the screens show them: excused",
+         lines({"LENIENT", " 2 ",   "A",        "B",   " 3 ", " 0 ",      "Y",     "01/01/89",
+                "ONE",     " 1 ",   "01/02/89", "TWO", " 1 ", "01/03/89", "THREE", " 2 ",
+                "-2 ",     "-999 ", " 90 ",     "-1 ", " 0 ", "-3 "}),
+         "No.,Student,ONE (01/01/89) x1,TWO (01/02/89) x1,THREE (01/03/89) x2,Average\r\n"
+         "1,A,EX,EX,90,90.0\r\n"
+         "2,B,EX,0,EX,0.0\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,12 +196,12 @@ TEST(Export, AllClassesIntoAFolder) {
     const testing::Ran ran = run_cli(h, {"export", "--all", out.string()});
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.err, "");
-    EXPECT_EQ(ran.out, "01 ALGEBRA I.csv\n02 ART_MUSIC_ 1_2 _.csv\n03 __.csv\n");
+    EXPECT_EQ(ran.out, "01 ALGEBRA I.csv\n02 ART_MUSIC_ 1.2 \u00e9.csv\n03 ...csv\n");
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(out))
         names.insert(e.path().filename().string());
-    EXPECT_EQ(names,
-              (std::set<std::string>{"01 ALGEBRA I.csv", "02 ART_MUSIC_ 1_2 _.csv", "03 __.csv"}));
+    EXPECT_EQ(names, (std::set<std::string>{"01 ALGEBRA I.csv", "02 ART_MUSIC_ 1.2 \u00e9.csv",
+                                            "03 ...csv"}));
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
         const auto name = split_lines(ran.out)[static_cast<std::size_t>(n - 1)];
@@ -196,6 +213,249 @@ TEST(Export, AllClassesIntoAFolder) {
     EXPECT_EQ(h.file_names(),
               (std::vector<std::string>{"CLASS01.DAT", "CLASS04.DAT", "CLASS09.DAT"}));
     std::filesystem::remove_all(out);
+}
+
+// Every class has its file, from 01 to 17, named from its subject with the letters and accents
+// the screen shows; only what a file system cannot hold or a shell reads as its own becomes "_".
+TEST(Export, AllSeventeenClassesNamedByNumberAndSubject) {
+    const std::vector<std::pair<std::string, std::string>> classes = {
+        {"ALGEBRA I", "01 ALGEBRA I.csv"},
+        {"ESPA\xA5OL 2", "02 ESPA\u00d1OL 2.csv"},
+        {"FRAN\x80"
+         "AIS",
+         "03 FRAN\u00c7AIS.csv"},
+        {"M\x9A"
+         "SIK f\x81r \x8E"
+         "rzte",
+         "04 M\u00dcSIK f\u00fcr \u00c4rzte.csv"},
+        {"A/B\\C:D*E?F\"G<H>I|J", "05 A_B_C_D_E_F_G_H_I_J.csv"},
+        {"$`'!&;()[]{}#~%^=", "06 _________________.csv"},
+        {"ART, 3+4 @ 5.0 - x_y", "07 ART, 3+4 @ 5.0 - x_y.csv"},
+        {"\x01TAB\x7F\xFF"
+         "X",
+         "08 _TAB__X.csv"},
+        {"\xCD\xCD DRAMA \xAB", "09 \u2550\u2550 DRAMA \u00bd.csv"},
+        {"GEOGRAPHY", "10 GEOGRAPHY.csv"},
+        {"HISTORY", "11 HISTORY.csv"},
+        {"LATIN", "12 LATIN.csv"},
+        {"MUSIC", "13 MUSIC.csv"},
+        {"PHYSICS", "14 PHYSICS.csv"},
+        {"\xE1"
+         "-TEST",
+         "15 \u00df-TEST.csv"},
+        {"..", "16 ...csv"},
+        {"ZOOLOGY", "17 ZOOLOGY.csv"},
+    };
+    Harness h;
+    std::string expected_out;
+    std::set<std::string> expected_names;
+    for (std::size_t k = 0; k < classes.size(); ++k) {
+        h.put_file(record::class_file_name(static_cast<int>(k) + 1),
+                   testing::class_file(classes[k].first, {"PUPIL " + std::to_string(k + 1)}));
+        expected_out += classes[k].second + "\n";
+        expected_names.insert(classes[k].second);
+    }
+    const std::filesystem::path out = testing::make_temp_dir();
+    const testing::Ran ran = run_cli(h, {"export", "--all", out.string()});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.out, expected_out);
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(out))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, expected_names);
+    for (std::size_t k = 0; k < classes.size(); ++k) {
+        SCOPED_TRACE(classes[k].second);
+        std::ifstream in(out / classes[k].second, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(bytes, run_cli(h, {"export", std::to_string(k + 1)}).out);
+    }
+    std::filesystem::remove_all(out);
+}
+
+// A folder of three classes, and a folder for their CSV files holding an earlier export of each.
+struct ExportFixture {
+    ExportFixture() : out(testing::make_temp_dir()) {
+        h.put_file("CLASS01.DAT", example_class_file());
+        h.put_file("CLASS02.DAT", testing::class_file("HISTORY", {"ONE", "TWO"}));
+        h.put_file("CLASS03.DAT", testing::class_file("ART", {"THREE"}));
+        for (const std::string& name : kNames) {
+            std::ofstream(out / name, std::ios::binary) << "earlier export of " << name;
+            fresh[name] = run_cli(h, {"export", std::to_string(fresh.size() + 1)}).out;
+        }
+    }
+    ~ExportFixture() { std::filesystem::remove_all(out); }
+    ExportFixture(const ExportFixture&) = delete;
+    ExportFixture& operator=(const ExportFixture&) = delete;
+
+    testing::Ran export_all(platform::FileCalls& calls) {
+        const std::unique_ptr<platform::Disk> disk = platform::make_posix_disk(h.dir().string());
+        std::ostringstream o;
+        std::ostringstream e;
+        const int status = export_command({"--all", out.string()}, *disk, calls, o, e);
+        return testing::Ran{status, o.str(), e.str()};
+    }
+
+    // The files in the folder and what each holds.
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(out)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            found[e.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+        }
+        return found;
+    }
+
+    std::string earlier(const std::string& name) const { return "earlier export of " + name; }
+
+    static inline const std::vector<std::string> kNames = {"01 ALGEBRA I.csv", "02 HISTORY.csv",
+                                                           "03 ART.csv"};
+    Harness h;
+    std::filesystem::path out;
+    std::map<std::string, std::string> fresh;  // each file as the export writes it
+};
+
+// Each file is flushed once and the folder once for all: every file is written and flushed under
+// its temporary name, and only then do the files take their names.
+TEST(Export, AllFlushesEachFileOnceAndTheFolderOnce) {
+    ExportFixture f;
+    testing::FaultyCalls calls;
+    const testing::Ran ran = f.export_all(calls);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "01 ALGEBRA I.csv\n02 HISTORY.csv\n03 ART.csv\n");
+    std::vector<std::string> expected;
+    for (const std::string& name : ExportFixture::kNames) {
+        expected.push_back("create ~" + name + ".NEW");
+        expected.push_back("write ~" + name + ".NEW");
+    }
+    for (const std::string& name : ExportFixture::kNames) {
+        expected.push_back("fsync ~" + name + ".NEW");
+        expected.push_back("close ~" + name + ".NEW");
+    }
+    for (const std::string& name : ExportFixture::kNames)
+        expected.push_back("rename ~" + name + ".NEW " + name);
+    expected.emplace_back("fsync .");
+    EXPECT_EQ(calls.journal(), expected);
+    std::map<std::string, std::string> whole(f.fresh.begin(), f.fresh.end());
+    EXPECT_EQ(f.files(), whole);
+}
+
+// A failure at any step leaves no temporary file and no half file: before the renames every
+// earlier export stays as it was; a rename that fails leaves the files renamed before it whole and
+// new, and the rest as they were.
+TEST(Export, AFailureAtAnyStepLeavesNoHalfFileAndNoTemporaryFile) {
+    using Call = testing::FaultyCalls::Call;
+    struct Case {
+        std::string what;
+        std::function<void(testing::FaultyCalls&)> fault;
+        std::size_t renamed;  // how many of the files took their names
+        std::string err;      // the start of the error line
+    };
+    std::vector<Case> cases = {
+        {"creating the second file",
+         [](testing::FaultyCalls& c) { c.fail(Call::kOpen, 1, EACCES, "~02 HISTORY.csv.NEW"); }, 0,
+         "scoreloom: export: cannot write 02 HISTORY.csv in "},
+        {"writing the third file",
+         [](testing::FaultyCalls& c) { c.fail(Call::kWrite, 1, EIO, "~03 ART.csv.NEW"); }, 0,
+         "scoreloom: export: cannot write 03 ART.csv in "},
+        {"flushing the second file",
+         [](testing::FaultyCalls& c) { c.fail(Call::kFsync, 1, EIO, "~02 HISTORY.csv.NEW"); }, 0,
+         "scoreloom: export: cannot write 02 HISTORY.csv in "},
+        {"closing the first file",
+         [](testing::FaultyCalls& c) { c.fail(Call::kClose, 1, EIO, "~01 ALGEBRA I.csv.NEW"); }, 0,
+         "scoreloom: export: cannot write 01 ALGEBRA I.csv in "},
+        {"renaming the second file",
+         [](testing::FaultyCalls& c) { c.fail(Call::kRename, 1, EIO, "~02 HISTORY.csv.NEW"); }, 1,
+         "scoreloom: export: cannot write 02 HISTORY.csv in "},
+        {"renaming the third file",
+         [](testing::FaultyCalls& c) { c.fail(Call::kRename, 1, EACCES, "~03 ART.csv.NEW"); }, 2,
+         "scoreloom: export: cannot write 03 ART.csv in "},
+        {"flushing the folder", [](testing::FaultyCalls& c) { c.fail(Call::kFsync, 1, EIO, "."); },
+         3, "scoreloom: export: the files are in "},
+    };
+    ExportFixture sizes;
+    long total = 0;
+    for (const auto& [name, bytes] : sizes.fresh)
+        total += static_cast<long>(bytes.size());
+    for (long bytes = 0; bytes < total; ++bytes) {
+        cases.push_back({"a full disk after " + std::to_string(bytes) + " bytes",
+                         [bytes](testing::FaultyCalls& c) { c.set_space_left(bytes); }, 0,
+                         "scoreloom: export: cannot write "});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportFixture f;
+        testing::FaultyCalls calls;
+        c.fault(calls);
+        const testing::Ran ran = f.export_all(calls);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err.rfind(c.err, 0), 0u) << ran.err;
+        EXPECT_EQ(split_lines(ran.err).size(), 1u) << ran.err;
+        std::string out;
+        std::map<std::string, std::string> expected;
+        for (std::size_t k = 0; k < ExportFixture::kNames.size(); ++k) {
+            const std::string& name = ExportFixture::kNames[k];
+            if (k < c.renamed) out += name + "\n";
+            expected[name] = k < c.renamed ? f.fresh[name] : f.earlier(name);
+        }
+        EXPECT_EQ(ran.out, out);
+        EXPECT_EQ(f.files(), expected);
+    }
+}
+
+// File calls that send the process an interrupt while the second file is written.
+class InterruptingCalls final : public platform::FileCalls {
+  public:
+    int open(const std::string& path, int flags, mode_t mode) override {
+        return inner_.open(path, flags, mode);
+    }
+    ssize_t read(int fd, char* buffer, std::size_t size) override {
+        return inner_.read(fd, buffer, size);
+    }
+    ssize_t write(int fd, const char* bytes, std::size_t size) override {
+        if (++writes_ == 2) ::kill(::getpid(), SIGINT);
+        return inner_.write(fd, bytes, size);
+    }
+    int fsync(int fd) override { return inner_.fsync(fd); }
+    int close(int fd) override { return inner_.close(fd); }
+    int fstat(int fd, struct stat& st) override { return inner_.fstat(fd, st); }
+    int fchmod(int fd, mode_t mode) override { return inner_.fchmod(fd, mode); }
+    int stat(const std::string& path, struct stat& st) override { return inner_.stat(path, st); }
+    int lstat(const std::string& path, struct stat& st) override { return inner_.lstat(path, st); }
+    int rename(const std::string& from, const std::string& to) override {
+        return inner_.rename(from, to);
+    }
+    int link(const std::string& from, const std::string& to) override {
+        return inner_.link(from, to);
+    }
+    int unlink(const std::string& path) override { return inner_.unlink(path); }
+    int list(const std::string& folder, std::vector<std::string>& names) override {
+        return inner_.list(folder, names);
+    }
+
+  private:
+    platform::FileCalls& inner_ = platform::system_file_calls();
+    int writes_ = 0;
+};
+
+// Ctrl+C while the files are written ends the command once the folder is as it was: no file
+// half written or renamed, no temporary file.
+TEST(Export, AnInterruptWhileWritingLeavesTheFolderAsItWas) {
+    ExportFixture f;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGINT, SIG_DFL);
+        InterruptingCalls calls;
+        f.export_all(calls);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    std::map<std::string, std::string> expected;
+    for (const std::string& name : ExportFixture::kNames)
+        expected[name] = f.earlier(name);
+    EXPECT_EQ(f.files(), expected);
 }
 
 TEST(Export, WritesNothingHalfWay) {

@@ -2,16 +2,20 @@
 // or one line naming what is wrong and nothing written.
 #include "cli/import.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/folder_lock.hpp"
 #include "support/faulty_disk.hpp"
@@ -218,11 +222,11 @@ TEST(Import, RefusesWithOneLineAndWritesNothing) {
         {"a control character",
          {"ALGEBRA I", "-"},
          "ADAMS\tJOHN\nBAKER\x1b[2J\n",
-         kPrefix + "line 1: the name \"ADAMS\\x09JOHN\" holds a control character\n"},
+         kPrefix + "line 1: the name \"ADAMS<U+0009>JOHN\" holds U+0009, a control character\n"},
         {"a lone CR inside a line",
          {"ALGEBRA I", "-"},
          "ADAMS\rBAKER\n",
-         kPrefix + "line 1: the name \"ADAMS\\x0DBAKER\" holds a control character\n"},
+         kPrefix + "line 1: the name \"ADAMS<U+000D>BAKER\" holds U+000D, a control character\n"},
         {"text that is not UTF-8",
          {"ALGEBRA I", "-"},
          "Ren\xE9\n",
@@ -269,7 +273,8 @@ TEST(Import, RefusesWithOneLineAndWritesNothing) {
         {"a CSV name holding a line end",
          {"--csv", "2", "ALGEBRA I", "-"},
          kHeader + "1,\"Carr,\r\nLee\",Ann\n",
-         kPrefix + "row 2: the name \"Carr,\\x0D\\x0ALee\" holds a control character\n"},
+         kPrefix + "row 2: the name \"Carr,<U+000D><U+000A>Lee\" holds U+000D, a control "
+                   "character\n"},
         {"a CSV row of 51 names",
          {"--csv", "Name", "ALGEBRA I", "-"},
          "Name\n" + name_lines(51),
@@ -288,7 +293,193 @@ TEST(Import, RefusesWithOneLineAndWritesNothing) {
         {"a subject with a control character",
          {"MATH\n", "-"},
          "ADAMS\n",
-         "scoreloom: import: the subject \"MATH\\x0A\" holds a control character\n"},
+         "scoreloom: import: the subject \"MATH<U+000A>\" holds U+000A, a control character\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        const Ran ran = import(h, c.args, c.input);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err, c.err);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_TRUE(h.file_names().empty());
+    }
+}
+
+// Nothing that FILE or the command line holds reaches the terminal as a control or format
+// character: such a character is named by its code alone, in the quoted text too.
+TEST(Import, ControlAndFormatCharactersAreShownOnlyByTheirCodes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        std::string err;
+    };
+    const std::string kPrefix = "scoreloom: import: standard input, ";
+    const std::string kCannotShow = ", a character the screens cannot show\n";
+    const Case cases[] = {
+        {"a right-to-left override",
+         {"ALGEBRA I", "-"},
+         "Ann \u202Etxt.exe\n",
+         kPrefix + "line 1: the name \"Ann <U+202E>txt.exe\" holds U+202E" + kCannotShow},
+        {"a right-to-left isolate",
+         {"ALGEBRA I", "-"},
+         "Ann\u2067X\n",
+         kPrefix + "line 1: the name \"Ann<U+2067>X\" holds U+2067" + kCannotShow},
+        {"a zero-width blank",
+         {"ALGEBRA I", "-"},
+         "Zo\u200B\u00eb\n",
+         kPrefix + "line 1: the name \"Zo<U+200B>\u00eb\" holds U+200B" + kCannotShow},
+        {"a zero-width joiner",
+         {"ALGEBRA I", "-"},
+         "A\u200DB\n",
+         kPrefix + "line 1: the name \"A<U+200D>B\" holds U+200D" + kCannotShow},
+        {"a byte-order mark inside the text",
+         {"ALGEBRA I", "-"},
+         "ADAMS\nBA\uFEFFKER\n",
+         kPrefix + "line 2: the name \"BA<U+FEFF>KER\" holds U+FEFF" + kCannotShow},
+        {"a soft hyphen",
+         {"ALGEBRA I", "-"},
+         "Mc\u00ADAdams\n",
+         kPrefix + "line 1: the name \"Mc<U+00AD>Adams\" holds U+00AD" + kCannotShow},
+        {"a tag character beyond the basic plane",
+         {"ALGEBRA I", "-"},
+         "Ann\U000E0041\n",
+         kPrefix + "line 1: the name \"Ann<U+E0041>\" holds U+E0041" + kCannotShow},
+        {"a control character of the upper range (a CSI)",
+         {"ALGEBRA I", "-"},
+         "Ann\u009B2J\n",
+         kPrefix + "line 1: the name \"Ann<U+009B>2J\" holds U+009B, a control character\n"},
+        {"an escape sequence",
+         {"ALGEBRA I", "-"},
+         "Ann\x1b[2J\n",
+         kPrefix + "line 1: the name \"Ann<U+001B>[2J\" holds U+001B, a control character\n"},
+        {"a format character after one the screens cannot show",
+         {"ALGEBRA I", "-"},
+         "\u674e\u202E\n",
+         kPrefix + "line 1: the name \"\u674e<U+202E>\" holds \u674e (U+674E)" + kCannotShow},
+        {"a name too long that holds one",
+         {"ALGEBRA I", "-"},
+         std::string(30, 'W') + "\u202E\n",
+         kPrefix + "line 1: the name \"" + std::string(30, 'W') + "<U+202E>\" holds U+202E" +
+             kCannotShow},
+        {"a subject",
+         {"MATH \u202E1", "-"},
+         "ADAMS\n",
+         "scoreloom: import: the subject \"MATH <U+202E>1\" holds U+202E" + kCannotShow},
+        {"a header's column names",
+         {"--csv", "Surname", "ALGEBRA I", "-"},
+         "Id,Last\u202EName\n1,Adams\n",
+         kPrefix + "row 1: the header has no column \"Surname\" (its columns: \"Id\", "
+                   "\"Last<U+202E>Name\")\n"},
+        {"a column asked for",
+         {"--csv", "Sur\u202Ename", "ALGEBRA I", "-"},
+         "Id,Last\n1,Adams\n",
+         kPrefix + "row 1: the header has no column \"Sur<U+202E>name\" (its columns: \"Id\", "
+                   "\"Last\")\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        const Ran ran = import(h, c.args, c.input);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err, c.err);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_TRUE(h.file_names().empty());
+    }
+    // The name of FILE and an unknown option are shown the same way.
+    Harness h;
+    const fs::path source = testing::make_temp_dir();
+    const fs::path file = source / "roster\u202Etxt.csv";
+    std::ofstream(file, std::ios::binary) << "ADAMS\n" << std::string(26, 'W') << "\n";
+    Ran ran = import(h, {"ALGEBRA I", file.string()});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "scoreloom: import: " + source.string() +
+                           "/roster<U+202E>txt.csv, line 2: the name \"" + std::string(26, 'W') +
+                           "\" has 26 characters; at most 25 are allowed\n");
+    ran = import(h, {"--\u202E", "ALGEBRA I", "-"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err.rfind("scoreloom: import: unknown option \"--<U+202E>\"\n", 0), 0u)
+        << ran.err;
+    EXPECT_TRUE(h.file_names().empty());
+    fs::remove_all(source);
+}
+
+// Line and row numbers count the lines of a file with CR LF line ends as a text editor does, and
+// the rows of a CSV file as its records (a quoted field may hold a line end).
+TEST(Import, RefusalsCountLinesAndRowsEndedByCrLf) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::string input;
+        std::string err;
+    };
+    const std::string kPrefix = "scoreloom: import: standard input, ";
+    const Case cases[] = {
+        {"plain lines",
+         {},
+         "ADAMS\r\n\r\nBAKER\r\n" + std::string(26, 'W') + "\r\nCARR\r\n",
+         kPrefix + "line 4: the name \"" + std::string(26, 'W') +
+             "\" has 26 characters; at most 25 are allowed\n"},
+        {"plain lines, the 51st name",
+         {},
+         "\r\n" +
+             [] {
+                 std::string text;
+                 for (const std::string& name : numbered_names(51))
+                     text += name + "\r\n";
+                 return text;
+             }(),
+         kPrefix + "line 52: a 51st name; a class holds at most 50 students\n"},
+        {"CSV rows",
+         {"--csv", "Last Name,First Name"},
+         "Id,Last Name,First Name\r\n1,Adams,John\r\n2,Baker,Mary\r\n3,Carr\r\n",
+         kPrefix + "row 4: the row has 2 fields and no column \"First Name\"\n"},
+        {"CSV rows after a field holding a line end",
+         {"--csv", "Last Name,First Name"},
+         "Id,Last Name,First Name,Note\r\n1,Adams,John,\"two\r\nlines\"\r\n\r\n2,Baker\r\n",
+         kPrefix + "row 4: the row has 2 fields and no column \"First Name\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"ALGEBRA I", "-"});
+        const Ran ran = import(h, args, c.input);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err, c.err);
+        EXPECT_TRUE(h.file_names().empty());
+    }
+}
+
+// The 51st name is refused by the count, before anything is made of it: a dry run, which builds
+// no class, refuses it too, and so does a 51st name that would be refused for itself.
+TEST(Import, The51stNameIsRefusedByTheLimit) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        std::string err;
+    };
+    const std::string kPrefix = "scoreloom: import: standard input, ";
+    const std::string kLimit = "a 51st name; a class holds at most 50 students\n";
+    const Case cases[] = {
+        {"a dry run",
+         {"--dry-run", "ALGEBRA I", "-"},
+         name_lines(51),
+         kPrefix + "line 51: " + kLimit},
+        {"a dry run of CSV rows",
+         {"--dry-run", "--csv", "1", "ALGEBRA I", "-"},
+         "Name\n" + name_lines(51),
+         kPrefix + "row 52: " + kLimit},
+        {"a 51st name too long",
+         {"ALGEBRA I", "-"},
+         name_lines(50) + std::string(26, 'W') + "\n",
+         kPrefix + "line 51: " + kLimit},
+        {"a 51st name with a character the screens cannot show",
+         {"--dry-run", "ALGEBRA I", "-"},
+         name_lines(50) + "\u674e\n",
+         kPrefix + "line 51: " + kLimit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -609,11 +800,137 @@ TEST(Import, RefusedWhileTheFolderIsLocked) {
         if (dry_run) args.insert(args.begin(), "--dry-run");
         const Ran ran = import(h, args, "EUCLID\n");
         EXPECT_EQ(ran.status, 1);
-        EXPECT_EQ(ran.err, "scoreloom: import: SCORELOOM is running in this folder: " +
-                               fs::canonical(h.dir()).string() + "\n");
+        EXPECT_EQ(ran.err,
+                  "scoreloom: import: this folder is in use by SCORELOOM or a scoreloom "
+                  "command: " +
+                      fs::canonical(h.dir()).string() + "\n");
         EXPECT_EQ(ran.out, "");
         EXPECT_TRUE(h.file_names().empty());
     }
+}
+
+// A named pipe in a folder of its own.
+class Fifo {
+  public:
+    Fifo() : dir_(testing::make_temp_dir()) {
+        if (::mkfifo(path().c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo: " << errno;
+    }
+    ~Fifo() { fs::remove_all(dir_); }
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+    std::string path() const { return (dir_ / "roster.fifo").string(); }
+
+  private:
+    fs::path dir_;
+};
+
+// FILE is read whole before the folder is locked: a writer that takes its time keeps neither the
+// program nor another command out of the folder meanwhile, and once it ends the class is made.
+TEST(Import, ReadsAPipeWholeBeforeLockingTheFolder) {
+    Harness h;
+    const Fifo fifo;
+    std::optional<platform::FolderLock::State> seen;
+    std::thread writer([&] {
+        // The open returns once the command has opened the pipe for reading.
+        const int fd = ::open(fifo.path().c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        {
+            const platform::FolderLock meanwhile(h.dir().string());
+            seen = meanwhile.state();
+        }
+        const std::string names = "EUCLID\nHYPATIA\n";
+        (void)!::write(fd, names.data(), names.size());
+        ::close(fd);
+    });
+    const Ran ran = import(h, {"GEOMETRY", fifo.path()});
+    // A writer still waiting (the command never opened the pipe) is let go.
+    const int release = ::open(fifo.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (release >= 0) ::close(release);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(*seen, platform::FolderLock::State::kHeld)
+        << "the folder was locked while the pipe was read";
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "Wrote CLASS01.DAT: GEOMETRY, 2 students\n");
+    EXPECT_EQ(h.file("CLASS01.DAT"), class_file("GEOMETRY", {"EUCLID", "HYPATIA"}));
+}
+
+// A writer that opens the pipe only after the command did is waited for; one that ends without
+// writing gave an empty list.
+TEST(Import, AWriterThatComesLaterIsReadAndOneThatWritesNothingGaveNoNames) {
+    for (const bool writes : {true, false}) {
+        SCOPED_TRACE(writes ? "writes" : "writes nothing");
+        Harness h;
+        const Fifo fifo;
+        std::thread writer([&] {
+            // Opening without waiting succeeds only once a reader is there.
+            int fd = -1;
+            for (int tries = 0; tries < 4000 && fd < 0; ++tries) {
+                fd = ::open(fifo.path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) ::usleep(1000);
+            }
+            if (fd < 0) return;
+            if (writes) (void)!::write(fd, "EUCLID\n", 7);
+            ::close(fd);
+        });
+        const Ran ran = import(h, {"GEOMETRY", fifo.path()});
+        writer.join();
+        if (writes) {
+            EXPECT_EQ(ran.status, 0) << ran.err;
+            EXPECT_EQ(h.file("CLASS01.DAT"), class_file("GEOMETRY", {"EUCLID"}));
+        } else {
+            EXPECT_EQ(ran.status, 1);
+            EXPECT_EQ(ran.err, "scoreloom: import: \"" + fifo.path() + "\" holds no names\n");
+            EXPECT_TRUE(h.file_names().empty());
+        }
+    }
+}
+
+// A named pipe that no program opens for writing is refused after a while, and never holds the
+// folder: the program can start there all the time the command waits.
+TEST(Import, ANamedPipeNoProgramWritesToIsRefusedWithoutHoldingTheFolder) {
+    Harness h;
+    const Fifo fifo;
+    const fs::path err_file = h.dir().parent_path() / (h.dir().filename().string() + ".err");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status =
+            import_command({"GEOMETRY", fifo.path()}, h.dir().string(), h.faults(), in, out, err);
+        std::ofstream(err_file, std::ios::binary) << err.str();
+        ::_exit(status);
+    }
+    ASSERT_GT(pid, 0);
+    // Until the command ends, the folder stays free; a command that never ends fails the test.
+    std::optional<int> status;
+    bool locked = false;
+    for (int tries = 0; tries < 3000 && !status; ++tries) {
+        {
+            const platform::FolderLock meanwhile(h.dir().string());
+            locked = locked || meanwhile.taken();
+        }
+        int raw = 0;
+        if (::waitpid(pid, &raw, WNOHANG) == pid) {
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        } else {
+            ::usleep(10000);
+        }
+    }
+    if (!status) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    ASSERT_TRUE(status.has_value()) << "the command waited for a writer for good";
+    EXPECT_FALSE(locked) << "the folder was locked while the command waited for a writer";
+    EXPECT_EQ(*status, 1);
+    std::ifstream in(err_file, std::ios::binary);
+    const std::string err{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(err, "scoreloom: import: \"" + fifo.path() +
+                       "\" is a named pipe that no program opened for writing within 2 seconds\n");
+    EXPECT_TRUE(h.file_names().empty());
+    fs::remove(err_file);
 }
 
 TEST(Import, TheImportedClassLoadsAndTakesAssignmentsAndGrades) {

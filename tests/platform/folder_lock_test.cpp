@@ -136,7 +136,8 @@ TEST(FolderLock, TheMessageNamesTheFolderOnOneLine) {
     const fs::path& dir = folder.path;
     fs::create_directory(dir / "a\nb\x1b");
     EXPECT_EQ(folder_taken_message((dir / "a\nb\x1b").string()),
-              "SCORELOOM is running in this folder: " + fs::canonical(dir).string() + "/a?b?");
+              "this folder is in use by SCORELOOM or a scoreloom command: " +
+                  fs::canonical(dir).string() + "/a?b?");
     EXPECT_EQ(folder_display_name("."), fs::current_path().string());
 }
 
