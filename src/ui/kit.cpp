@@ -2,7 +2,7 @@
 #include "ui/kit.hpp"
 
 #include <cctype>
-#include <vector>
+#include <span>
 
 #include "platform/enum_table.hpp"
 #include "ui/app.hpp"
@@ -234,123 +234,62 @@ namespace {
 enum class Cursor { kHidden, kShown, kAsItWas };
 enum class Tail { kLineEnd, kNothing, kSelection };
 
-// An item of a bar, or (with an empty text) a run of blanks.
+// An item of a bar and the blanks after it.
 struct Piece {
     std::string_view item;
-    int blanks = 0;
+    int blanks_after = 0;
 };
 
+// Where a bar stands: its rule row, the row and first column of its items, the items, what
+// follows them, the cursor while they are drawn and whether the bar reads its key.
 struct BarLayout {
+    Bar bar;
     int rule_row;
     int items_row;
     int first_col;
-    std::vector<Piece> pieces;
+    std::span<const Piece> pieces;
     Tail tail;
     Cursor cursor;
     bool reads_key;
 };
 
-const BarLayout& layout(Bar bar) {
-    using enum Tail;
-    static const BarLayout kRosterAndChange{
-        22,
-        23,
-        10,
-        {{"ROSTER"}, {{}, 10}, {"CHANGE DATA"}, {{}, 10}, {"SUBMENU"}, {{}, 10}, {"MENU"}},
-        kLineEnd,
-        Cursor::kHidden,
-        false};
-    static const BarLayout kRetry{22,       23,
-                                  18,       {{"RETRY"}, {{}, 15}, {"SUBMENU"}, {{}, 15}, {"MENU"}},
-                                  kLineEnd, Cursor::kHidden,
-                                  false};
-    static const BarLayout kExamineWithNext{22,
-                                            23,
-                                            3,
-                                            {{"EXAMINE GRADES"},
-                                             {{}, 6},
-                                             {"CHANGE DATA"},
-                                             {{}, 6},
-                                             {"NEXT SCREEN"},
-                                             {{}, 6},
-                                             {"SUBMENU"},
-                                             {{}, 8},
-                                             {"MENU"}},
-                                            kNothing,
-                                            Cursor::kAsItWas,
-                                            false};
-    static const BarLayout kChangeAndNext{
-        22,
-        23,
-        15,
-        {{"CHANGE DATA"}, {{}, 6}, {"NEXT SCREEN"}, {{}, 6}, {"SUBMENU"}, {{}, 8}, {"MENU"}},
-        kNothing,
-        Cursor::kAsItWas,
-        false};
-    static const BarLayout kExamine{
-        22,
-        23,
-        7,
-        {{"EXAMINE GRADES"}, {{}, 10}, {"CHANGE DATA"}, {{}, 10}, {"SUBMENU"}, {{}, 10}, {"MENU"}},
-        kNothing,
-        Cursor::kAsItWas,
-        false};
-    static const BarLayout kChange{
-        22,       23,
-        15,       {{"CHANGE DATA"}, {{}, 12}, {"SUBMENU"}, {{}, 15}, {"MENU"}},
-        kLineEnd, Cursor::kShown,
-        false};
-    static const BarLayout kRetryOrMenu{
-        22, 23, 15, {{"RETRY"}, {{}, 15}, {"MENU"}, {{}, 20}}, kSelection, Cursor::kShown, true};
-    static const BarLayout kProceed{
-        24,         25,
-        8,          {{"PROCEED WITH ENTRY OF GRADES"}, {{}, 10}, {"MENU"}, {{}, 14}},
-        kSelection, Cursor::kShown,
-        false};
-    static const BarLayout kNextScreen{
-        24,         25,
-        14,         {{"NEXT SCREEN"}, {{}, 7}, {"SUBMENU"}, {{}, 7}, {"MENU"}, {{}, 13}},
-        kSelection, Cursor::kShown,
-        true};
-    static const BarLayout kShortSubmenu{
-        24, 25, 23, {{"SUBMENU"}, {{}, 7}, {"MENU"}, {{}, 13}}, kSelection, Cursor::kShown, true};
-    static const BarLayout kRosterOrMenu{
-        23, 25, 21, {{"ROSTER"}, {{}, 13}, {"MENU"}, {{}, 14}}, kSelection, Cursor::kShown, true};
-    static const BarLayout kSubmenu{
-        23, 25, 20, {{"SUBMENU"}, {{}, 13}, {"MENU"}, {{}, 15}}, kSelection, Cursor::kShown, true};
-    switch (bar) {
-        case Bar::kRosterAndChange:
-            return kRosterAndChange;
-        case Bar::kRetry:
-            return kRetry;
-        case Bar::kExamineWithNext:
-            return kExamineWithNext;
-        case Bar::kChangeAndNext:
-            return kChangeAndNext;
-        case Bar::kExamine:
-            return kExamine;
-        case Bar::kChange:
-            return kChange;
-        case Bar::kRetryOrMenu:
-            return kRetryOrMenu;
-        case Bar::kProceed:
-            return kProceed;
-        case Bar::kNextScreen:
-            return kNextScreen;
-        case Bar::kShortSubmenu:
-            return kShortSubmenu;
-        case Bar::kRosterOrMenu:
-            return kRosterOrMenu;
-        case Bar::kSubmenu:
-            return kSubmenu;
-    }
-    return kRetry;
-}
+constexpr Piece kRosterAndChange[]{{"ROSTER", 10}, {"CHANGE DATA", 10}, {"SUBMENU", 10}, {"MENU"}};
+constexpr Piece kRetry[]{{"RETRY", 15}, {"SUBMENU", 15}, {"MENU"}};
+constexpr Piece kExamineWithNext[]{
+    {"EXAMINE GRADES", 6}, {"CHANGE DATA", 6}, {"NEXT SCREEN", 6}, {"SUBMENU", 8}, {"MENU"}};
+constexpr Piece kChangeAndNext[]{{"CHANGE DATA", 6}, {"NEXT SCREEN", 6}, {"SUBMENU", 8}, {"MENU"}};
+constexpr Piece kExamine[]{{"EXAMINE GRADES", 10}, {"CHANGE DATA", 10}, {"SUBMENU", 10}, {"MENU"}};
+constexpr Piece kChange[]{{"CHANGE DATA", 12}, {"SUBMENU", 15}, {"MENU"}};
+constexpr Piece kRetryOrMenu[]{{"RETRY", 15}, {"MENU", 20}};
+constexpr Piece kProceed[]{{"PROCEED WITH ENTRY OF GRADES", 10}, {"MENU", 14}};
+constexpr Piece kNextScreen[]{{"NEXT SCREEN", 7}, {"SUBMENU", 7}, {"MENU", 13}};
+constexpr Piece kShortSubmenu[]{{"SUBMENU", 7}, {"MENU", 13}};
+constexpr Piece kRosterOrMenu[]{{"ROSTER", 13}, {"MENU", 14}};
+constexpr Piece kSubmenu[]{{"SUBMENU", 13}, {"MENU", 15}};
+
+using enum Tail;
+using enum Cursor;
+constexpr platform::EnumTable<Bar, BarLayout> kBars{{
+    {Bar::kRosterAndChange, 22, 23, 10, kRosterAndChange, kLineEnd, kHidden, false},
+    {Bar::kRetry, 22, 23, 18, kRetry, kLineEnd, kHidden, false},
+    {Bar::kExamineWithNext, 22, 23, 3, kExamineWithNext, kNothing, kAsItWas, false},
+    {Bar::kChangeAndNext, 22, 23, 15, kChangeAndNext, kNothing, kAsItWas, false},
+    {Bar::kExamine, 22, 23, 7, kExamine, kNothing, kAsItWas, false},
+    {Bar::kChange, 22, 23, 15, kChange, kLineEnd, kShown, false},
+    {Bar::kRetryOrMenu, 22, 23, 15, kRetryOrMenu, kSelection, kShown, true},
+    {Bar::kProceed, 24, 25, 8, kProceed, kSelection, kShown, false},
+    {Bar::kNextScreen, 24, 25, 14, kNextScreen, kSelection, kShown, true},
+    {Bar::kShortSubmenu, 24, 25, 23, kShortSubmenu, kSelection, kShown, true},
+    {Bar::kRosterOrMenu, 23, 25, 21, kRosterOrMenu, kSelection, kShown, true},
+    {Bar::kSubmenu, 23, 25, 20, kSubmenu, kSelection, kShown, true},
+}};
+static_assert(platform::rows_match_enum(kBars, &BarLayout::bar),
+              "one row for each bar, in the order of Bar");
 
 }  // namespace
 
 char option_bar(App& app, Bar bar) {
-    const BarLayout& b = layout(bar);
+    const BarLayout& b = kBars[static_cast<std::size_t>(bar)];
     auto& con = app.console;
     if (bar == Bar::kRosterOrMenu) use(app, Role::kNormal);
     if (b.cursor != Cursor::kAsItWas) con.show_cursor(false);
@@ -358,11 +297,8 @@ char option_bar(App& app, Bar bar) {
     con.locate(b.items_row, b.first_col);
     if (b.cursor == Cursor::kShown) con.show_cursor(true);
     for (const Piece& p : b.pieces) {
-        if (p.item.empty()) {
-            con.write_repeated(' ', p.blanks);
-        } else {
-            option_item(app, p.item);
-        }
+        option_item(app, p.item);
+        if (p.blanks_after > 0) con.write_repeated(' ', p.blanks_after);
     }
     switch (b.tail) {
         case Tail::kLineEnd:

@@ -100,6 +100,7 @@ enum class Bar {
     kShortSubmenu,
     kRosterOrMenu,
     kSubmenu,
+    kCount,  // the number of bars; no bar
 };
 // Draws an option bar. Bars that end in "SELECTION: " and read a key return it (it is also the
 // last key); the others return 0 and the using screen reads the key.
