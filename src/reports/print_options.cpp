@@ -1,4 +1,4 @@
-// Reading and creating the print options file.
+// Reading and rewriting the print options file through the gateway.
 #include "reports/print_options.hpp"
 
 #include "record/class_file.hpp"
