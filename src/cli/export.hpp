@@ -32,11 +32,6 @@ int export_command(const std::vector<std::string>& args, platform::Disk& folder,
 // it, or NO GRADES.
 std::string class_csv(const record::ClassRecord& record);
 
-// One CSV field: a text beginning with = + - or @ gets a leading apostrophe, so that a
-// spreadsheet does not take it for a formula; quoted when it holds a comma, a quote or a line
-// break, with its quotes doubled.
-std::string csv_text(std::string_view text);
-
 // "01 ALGEBRA I.csv", "03 ESPAÑOL 2.csv": the number as two digits, a blank and the subject, its
 // characters outside printable ASCII as the screen shows them (in UTF-8), with "_" for what a file
 // system cannot hold or a shell reads as its own (/ \ : * ? " < > | $ ` ' ! & ; ( ) [ ] { } # ~ %

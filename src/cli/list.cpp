@@ -2,14 +2,21 @@
 #include "cli/list.hpp"
 
 #include "cli/cli.hpp"
+#include "cli/text.hpp"
 #include "record/class_reader.hpp"
 
 namespace scoreloom::cli {
 
+namespace {
+
+constexpr std::string_view kCommand = "list";
+
+}  // namespace
+
 int list_command(const std::vector<std::string>& args, platform::Disk& folder, std::ostream& out,
                  std::ostream& err) {
     if (!args.empty()) {
-        complain(err, "list", "takes no arguments (usage: scoreloom list)");
+        complain(err, kCommand, "takes no arguments (usage: scoreloom list)");
         return kExitUsage;
     }
     int status = kExitDone;
@@ -31,12 +38,7 @@ int list_command(const std::vector<std::string>& args, platform::Disk& folder, s
         text += std::to_string(reading.record.student_count) + "\t" +
                 std::to_string(reading.record.assignment_count) + "\n";
     }
-    out << text << std::flush;
-    if (!out) {
-        complain(err, "list", "the list could not be written to the standard output");
-        return kExitFailed;
-    }
-    return status;
+    return write_out(out, text, err, kCommand, "the list") ? status : kExitFailed;
 }
 
 }  // namespace scoreloom::cli
