@@ -2,7 +2,7 @@
 #include "app/startup.hpp"
 
 #include "platform/cp437.hpp"
-#include "record/class_record.hpp"
+#include "record/next_period.hpp"
 #include "reports/print_options.hpp"
 #include "ui/app.hpp"
 #include "ui/class_files.hpp"
@@ -65,6 +65,9 @@ void draw_title_screen(App& app) {
 }
 
 Dest startup(App& app) {
+    // A set-up of the next marking period that was cut off once committed is finished first,
+    // while the class files still have the numbers it staged their new contents for.
+    finish_committed_set_up(app);
     scan_class_files(app);
     // Only once every class file has its name: a temporary file is never one of them.
     app.files.remove_leftovers(record::kTemporaryEnds);

@@ -2,6 +2,7 @@
 #include "maintenance/backup.hpp"
 
 #include <string>
+#include <vector>
 
 #include "platform/drives.hpp"
 #include "platform/keys.hpp"
@@ -81,24 +82,34 @@ Dest backup(App& app) {
     platform::Disk& drive = app.drives.disk(destination);
     Gateway on_drive(app, drive, app.files.printer());
 
-    // The probe: a disk is there and takes a file.
+    // The probe: a disk is there and takes a file. Each step looks at the drive once, since the
+    // disk can be taken out between them.
+    drive.look_again();
     on_drive.create(Place::kBackup, kTestFile);
     on_drive.close(Place::kBackup);
     on_drive.remove(Place::kBackup, kTestFile);
 
     // The copy step stands for the destination's batch file: it reports nothing itself, and a
-    // copy it could not make is missing for the verification to find.
+    // copy it could not make is missing for the verification to find. The copies take their
+    // names only once all of them are there, so that a backup cut short leaves the older one.
     clear_screen(app);
     const int count = app.directory.count;
+    std::vector<std::string> names;
     for (int s = 1; s <= count; ++s)
-        app.files.copy_to(drive, record::class_file_name(s));
+        names.push_back(record::class_file_name(s));
+    drive.look_again();
+    app.files.copy_to(drive, names);
 
-    for (int s = 1; s <= count; ++s) {
-        on_drive.open_read(Place::kBackup, record::class_file_name(s));
+    // The copies' names are on the disk for good, then each copy is there.
+    drive.look_again();
+    on_drive.flush_folder(Place::kBackup);
+    for (const std::string& name : names) {
+        on_drive.open_read(Place::kBackup, name);
         on_drive.close(Place::kBackup);
     }
 
     // The destination still has room for a small file.
+    drive.look_again();
     on_drive.create(Place::kBackup, kTestFile);
     on_drive.write(Place::kBackup, space_check_lines());
     on_drive.close(Place::kBackup);

@@ -8,7 +8,10 @@
 #include "maintenance/file_maintenance.hpp"
 #include "record/class_file.hpp"
 #include "record/class_record.hpp"
+#include "record/class_scan.hpp"
+#include "record/next_period.hpp"
 #include "ui/app.hpp"
+#include "ui/class_files.hpp"
 #include "ui/gateway_disk.hpp"
 #include "ui/kit.hpp"
 
@@ -34,19 +37,6 @@ class CompleteCheckedLines final : public record::LineSource {
     bool complete_ = true;
 };
 
-// A class file for the new marking period: the subject and the student count as they were and,
-// with students, their names exactly as they were and the assignment count 0.
-std::string new_period_content(const record::ClassRecord& roster) {
-    std::string out = record::text_line(roster.subject);
-    out += record::number_line(roster.student_count);
-    if (roster.student_count >= 1) {
-        for (int j = 1; j <= roster.student_count; ++j)
-            out += record::text_line(roster.name(j));
-        out += record::number_line(0);
-    }
-    return out;
-}
-
 // The roster of a slot's class file as the new marking period's content, read apart from the
 // class record, which stays empty whatever fails, so that no later save can write a half-read
 // class over another class's file. False when the reading was given up.
@@ -56,11 +46,12 @@ bool read_for_new_period(App& app, int slot, std::string& content) {
     CompleteCheckedLines lines(app);
     record::read_roster(lines, roster);
     app.files.close(Place::kMarkingPeriod);
-    content = new_period_content(roster);
+    content = record::new_period_content(roster);
     return lines.complete();
 }
 
-// Deletes what is staged and not yet in place; a file that will not go stays, harmlessly.
+// Deletes what is staged and not yet in place, and a mark that may have reached the disk; a
+// file that will not go stays, harmlessly.
 void drop_staged(App& app, const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         try {
@@ -70,36 +61,39 @@ void drop_staged(App& app, const std::vector<std::string>& names) {
     }
 }
 
-// Sets up every class file for the new marking period. All of them are read first and their new
-// contents written beside them, each safely; only then does each take the place of its class
-// file. A failure on the way (a missing or unreadable class file, a full or write-protected
-// disk) leaves every class file as it was, so that the backup the retry makes again still holds
-// every class's grades.
-bool set_up_class_files(App& app) {
+// Reads every class file and writes its new content beside it, each safely, then commits the
+// set-up with its mark. A failure before the mark has its name (a missing or unreadable class
+// file, a full or write-protected disk) leaves every class file as it was and nothing staged, so
+// that the backup the retry makes again still holds every class's grades. False when the set-up
+// was given up.
+bool stage_class_files(App& app) {
     const int count = app.directory.count;
     std::vector<std::string> contents(static_cast<std::size_t>(count));
     for (int s = 1; s <= count; ++s) {
         if (!read_for_new_period(app, s, contents[static_cast<std::size_t>(s - 1)])) return false;
     }
-    auto staged = std::make_shared<std::vector<std::string>>();
+    auto staged = std::make_shared<std::vector<std::string>>(1, record::kSetUpMark);
     app.before_recovery = [staged](App& a) { drop_staged(a, *staged); };
     bool done = true;
     for (int s = 1; s <= count && done; ++s) {
-        staged->push_back(record::staged_class_file_name(s));
+        staged->push_back(record::staged_name(s));
         // The new file takes the permission bits of the class file it is to replace.
-        done = app.files.create(Place::kMarkingPeriod, record::staged_class_file_name(s), false,
+        done = app.files.create(Place::kMarkingPeriod, record::staged_name(s), false,
                                 app.files.permissions(record::class_file_name(s))) &&
                app.files.write(Place::kMarkingPeriod, contents[static_cast<std::size_t>(s - 1)]) &&
                app.files.close(Place::kMarkingPeriod);
     }
-    for (int s = 1; s <= count && done; ++s) {
-        done = app.files.rename(Place::kMarkingPeriod, record::staged_class_file_name(s),
-                                record::class_file_name(s));
-        if (done) staged->erase(staged->begin());
+    if (done) {
+        GatewayDisk disk(app, {.rest = Place::kMarkingPeriod});
+        record::commit_set_up(disk, count);
     }
     app.before_recovery = nullptr;
-    if (!done) drop_staged(app, *staged);
-    return done;
+    if (!done) {
+        drop_staged(app, *staged);
+        return false;
+    }
+    app.set_up_committed = true;
+    return true;
 }
 
 }  // namespace
@@ -121,7 +115,8 @@ Dest marking_period_setup(App& app) {
     write_in(app, Role::kAlert, "SET-UP IN PROCESS");
     hide_cursor(app);
     record::clear_class(app.record);
-    if (!set_up_class_files(app)) return Dest::kMainMenu;
+    if (!app.set_up_committed && !stage_class_files(app)) return Dest::kMainMenu;
+    finish_set_up(app);
     blank_row(app, 12);
     app.console.locate(12, 20);
     write_in(app, Role::kEmphasis, "CLASSES ARE NOW READY FOR NEW MARKING PERIOD");
@@ -134,7 +129,15 @@ Dest erase_all_classes(App& app) {
     caution(app, "ERASING ALL CLASS FILES", 8);
     write_at(app, 13, 18, "THIS MODULE ERASES ALL CLASS FILES FROM YOUR DISK");
     if (!setup_confirmed(app)) return Dest::kFileMaintenance;
+    // Deleting that fails part-way leaves some classes and not others: the directory is made
+    // anew from what the folder holds before the failure is shown, so that no class is listed
+    // whose file is gone, and no backup or save goes by the old numbers. (A failure of this scan
+    // is one of the handler's own steps, and ends the program with its report.)
+    app.before_recovery = [](App& a) {
+        record::rescan_directory(a.files.disk(), a.directory, a.record);
+    };
     app.files.remove_class_files(Place::kOther);
+    app.before_recovery = nullptr;
     app.directory.empty();
     hide_cursor(app);
     app.console.locate(8, 38);

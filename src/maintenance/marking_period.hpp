@@ -14,7 +14,9 @@ namespace scoreloom::maintenance {
 ui::Dest next_marking_period(ui::App& app);
 
 // The second task, reached only from a complete backup: every class file rewritten to its
-// subject and roster with no assignments, and the class record cleared.
+// subject and roster with no assignments, and the class record cleared. Every new content is
+// staged beside its class file and the set-up committed before any takes its place; reached
+// again by R after a failure once committed, it only finishes what is left.
 ui::Dest marking_period_setup(ui::App& app);
 
 // File maintenance item 3: "ERASING ALL CLASS FILES", its confirmation, every CLASS*.DAT of the

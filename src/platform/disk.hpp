@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scoreloom::platform {
 
@@ -98,9 +99,12 @@ class Disk {
     virtual void discard() = 0;
     virtual void rename(const std::string& from, const std::string& to) = 0;
     virtual void remove(const std::string& name) = 0;
-    // Deletes every file whose name begins with CLASS and ends with .DAT (case as written). A
-    // link is deleted, not the file it points to; a folder of such a name is left as it is.
+    // Deletes every file whose name begins with CLASS and ends with .DAT (case as written), in
+    // the order of their names. A link is deleted, not the file it points to; a folder of such a
+    // name is left as it is.
     virtual void remove_class_files() = 0;
+    // The same, but the files of the names kept stay. Only a disk of this machine has it.
+    virtual void remove_class_files_except(const std::vector<std::string>& kept);
     // Deletes the temporary files a crash left behind: the disk's own, of a file being written
     // ("~" NAME ".NEW"), and those of the callers' own temporary names, a "~" and then anything
     // that ends in one of the ends given. They hold nothing a class needs, and a save removes its
@@ -115,6 +119,14 @@ class Disk {
     // Whole files, for the backup's copies: the bytes of a regular file exactly as they are (of
     // at most kLargestWholeFile bytes; a larger file fails with 13). Closes any file left open.
     virtual std::string read_file(const std::string& name) = 0;
+
+    // Makes the changes of the folder's names so far hold on the device, for a disk that leaves
+    // them to this (Flushing::kFiles); on any other disk it does nothing.
+    virtual void flush_folder() {}
+    // A disk whose readiness is a look at the system (a drive: its folder) looks once and relies
+    // on that until a failure; this makes the next operation look again, at the start of each
+    // step of the work, since a disk can be taken out between them.
+    virtual void look_again() {}
 };
 
 inline constexpr std::size_t kLargestWholeFile = 16u << 20;
@@ -124,10 +136,19 @@ bool matches_class_pattern(std::string_view name);
 
 class FileCalls;
 
+// What a disk of this machine flushes to the device before an operation is done.
+enum class Flushing : std::uint8_t {
+    kNothing,  // nothing: a disk that need not outlast a crash
+    kFiles,    // each file written, before it takes its name; the folder only at flush_folder()
+    kAll,      // each file written, and the folder after every change of its names
+};
+
 // The disk of this machine, rooted in a directory, making its calls through calls (the system's
 // by default). A durable disk flushes each file it writes before the file takes its name, and
-// the folder after every change of its names.
+// the folder after every change of its names (Flushing::kAll; Flushing::kNothing otherwise).
 std::unique_ptr<Disk> make_posix_disk(std::string base_directory, bool durable = true);
 std::unique_ptr<Disk> make_posix_disk(std::string base_directory, bool durable, FileCalls& calls);
+std::unique_ptr<Disk> make_posix_disk(std::string base_directory, Flushing flushing,
+                                      FileCalls& calls);
 
 }  // namespace scoreloom::platform

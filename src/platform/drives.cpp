@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/file_calls.hpp"
+
 namespace scoreloom::platform {
 
 int drive_index(char letter) {
@@ -21,91 +23,151 @@ int drive_index(char letter) {
     }
 }
 
-bool same_folder(const std::string& a, const std::string& b) {
+namespace {
+
+// Both paths name one existing folder, looked at through the calls given.
+bool same_folder(FileCalls& calls, const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
     struct stat sa {};
     struct stat sb {};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    if (calls.stat(a, sa) != 0 || calls.stat(b, sb) != 0) return false;
     return S_ISDIR(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+bool same_folder(const std::string& a, const std::string& b) {
+    return same_folder(system_file_calls(), a, b);
 }
 
 namespace {
 
 class DriveDisk final : public Disk {
-  public:
-    DriveDisk(std::string folder, std::string working_folder, bool durable)
-        : folder_(std::move(folder)), working_(std::move(working_folder)) {
-        if (!folder_.empty()) files_ = make_posix_disk(folder_, durable);
+    // Runs the operation on the folder's disk once the folder has been looked at. A failure
+    // makes the folder looked at again at once: a drive whose folder has gone is not ready,
+    // whatever the operation itself made of it.
+    template <class Op>
+    auto on_disk(DiskOp op, const std::string& name, Op&& act) {
+        if (!looked_) {
+            look(op, name);
+            looked_ = true;
+        }
+        try {
+            return act(*files_);
+        } catch (const DiskFailure&) {
+            looked_ = false;
+            look(op, name);
+            throw;
+        }
     }
 
-    void probe(const std::string& name) override { ready(DiskOp::kProbe, name).probe(name); }
+    // The drive holds a disk (its folder is there) that is not the working folder; a file left
+    // open on a drive that has gone away is dropped.
+    void look(DiskOp op, const std::string& name) {
+        struct stat st {};
+        if (!files_ || calls_.stat(folder_, st) != 0 || !S_ISDIR(st.st_mode)) {
+            if (files_) files_->discard();
+            throw DiskFailure(code::kDriveNotReady, op, name);
+        }
+        struct stat work {};
+        if (!working_.empty() && calls_.stat(working_, work) == 0 && st.st_dev == work.st_dev &&
+            st.st_ino == work.st_ino) {
+            files_->discard();
+            throw DiskFailure(code::kAccessError, op, name);
+        }
+    }
+
+  public:
+    DriveDisk(std::string folder, std::string working_folder, bool durable, FileCalls& calls)
+        : folder_(std::move(folder)), working_(std::move(working_folder)), calls_(calls) {
+        if (!folder_.empty()) {
+            files_ =
+                make_posix_disk(folder_, durable ? Flushing::kFiles : Flushing::kNothing, calls_);
+        }
+    }
+
+    void probe(const std::string& name) override {
+        on_disk(DiskOp::kProbe, name, [&](Disk& d) { d.probe(name); });
+    }
     void open_read(const std::string& name) override {
-        ready(DiskOp::kOpenRead, name).open_read(name);
+        on_disk(DiskOp::kOpenRead, name, [&](Disk& d) { d.open_read(name); });
     }
-    std::string read_line() override { return ready(DiskOp::kReadLine, "").read_line(); }
+    std::string read_line() override {
+        return on_disk(DiskOp::kReadLine, "", [&](Disk& d) { return d.read_line(); });
+    }
     void create(const std::string& name, bool exclusive, int permissions) override {
-        ready(DiskOp::kCreate, name).create(name, exclusive, permissions);
+        on_disk(DiskOp::kCreate, name, [&](Disk& d) { d.create(name, exclusive, permissions); });
     }
-    void write(std::string_view bytes) override { ready(DiskOp::kWrite, "").write(bytes); }
-    void close() override { ready(DiskOp::kClose, "").close(); }
+    void write(std::string_view bytes) override {
+        on_disk(DiskOp::kWrite, "", [&](Disk& d) { d.write(bytes); });
+    }
+    void close() override {
+        on_disk(DiskOp::kClose, "", [&](Disk& d) { d.close(); });
+    }
     void discard() override {
         if (files_) files_->discard();
     }
     void rename(const std::string& from, const std::string& to) override {
-        ready(DiskOp::kRename, from).rename(from, to);
+        on_disk(DiskOp::kRename, from, [&](Disk& d) { d.rename(from, to); });
     }
-    void remove(const std::string& name) override { ready(DiskOp::kRemove, name).remove(name); }
+    void remove(const std::string& name) override {
+        on_disk(DiskOp::kRemove, name, [&](Disk& d) { d.remove(name); });
+    }
+    // No partial backup is left, even after a power cut: the folder is flushed after them.
     void remove_class_files() override {
-        ready(DiskOp::kRemoveClassFiles, folder_).remove_class_files();
+        on_disk(DiskOp::kRemoveClassFiles, folder_, [&](Disk& d) {
+            d.remove_class_files();
+            d.flush_folder();
+        });
+    }
+    void remove_class_files_except(const std::vector<std::string>& kept) override {
+        on_disk(DiskOp::kRemoveClassFiles, folder_,
+                [&](Disk& d) { d.remove_class_files_except(kept); });
     }
     std::string read_file(const std::string& name) override {
-        return ready(DiskOp::kReadFile, name).read_file(name);
+        return on_disk(DiskOp::kReadFile, name, [&](Disk& d) { return d.read_file(name); });
     }
     // A drive that is not ready has no file to look at.
     int permissions(const std::string& name) override {
-        struct stat st {};
-        if (!files_ || ::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-            same_folder(folder_, working_)) {
+        try {
+            return on_disk(DiskOp::kProbe, name, [&](Disk& d) { return d.permissions(name); });
+        } catch (const DiskFailure&) {
             return kPermissionsOfReplaced;
         }
-        return files_->permissions(name);
     }
-    // Leftovers on a drive are only ever the backup's own temporary copies; a drive that is not
+    // Leftovers on a drive are only ever a backup's own temporary copies; a drive that is not
     // ready has none to remove.
     void remove_leftovers(std::span<const std::string_view> other_ends) override {
-        struct stat st {};
-        if (files_ && ::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-            !same_folder(folder_, working_)) {
-            files_->remove_leftovers(other_ends);
+        try {
+            on_disk(DiskOp::kRemove, "", [&](Disk& d) { d.remove_leftovers(other_ends); });
+        } catch (const DiskFailure&) {
         }
     }
+    void flush_folder() override {
+        on_disk(DiskOp::kClose, "", [](Disk& d) { d.flush_folder(); });
+    }
+    void look_again() override { looked_ = false; }
 
   private:
-    // The folder's disk, when the drive holds one; a file left open on a drive that has gone
-    // away is dropped.
-    Disk& ready(DiskOp op, const std::string& name) {
-        struct stat st {};
-        if (!files_ || ::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            if (files_) files_->discard();
-            throw DiskFailure(code::kDriveNotReady, op, name);
-        }
-        if (same_folder(folder_, working_)) {
-            files_->discard();
-            throw DiskFailure(code::kAccessError, op, name);
-        }
-        return *files_;
-    }
-
     std::string folder_;
     std::string working_;
+    FileCalls& calls_;
     std::unique_ptr<Disk> files_;
+    bool looked_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Disk> make_drive_disk(std::string folder, std::string working_folder,
                                       bool durable) {
-    return std::make_unique<DriveDisk>(std::move(folder), std::move(working_folder), durable);
+    return make_drive_disk(std::move(folder), std::move(working_folder), durable,
+                           system_file_calls());
+}
+
+std::unique_ptr<Disk> make_drive_disk(std::string folder, std::string working_folder, bool durable,
+                                      FileCalls& calls) {
+    return std::make_unique<DriveDisk>(std::move(folder), std::move(working_folder), durable,
+                                       calls);
 }
 
 Disk& Drives::disk(char letter) const {
@@ -136,22 +198,65 @@ bool drop_copy(Disk& to, const std::string& name) {
 }  // namespace
 
 bool copy_file(Disk& from, Disk& to, const std::string& name) {
+    return copy_file(from, to, name, name);
+}
+
+bool copy_file(Disk& from, Disk& to, const std::string& name, const std::string& as) {
     std::string bytes;
     try {
         bytes = from.read_file(name);
     } catch (const DiskFailure&) {
-        return drop_copy(to, name);
+        return drop_copy(to, as);
     }
     try {
         // The copy is as private as the class file it copies.
-        to.create(name, false, from.permissions(name));
+        to.create(as, false, from.permissions(name));
         to.write(bytes);
         to.close();
-        if (to.read_file(name) == bytes) return true;
+        if (to.read_file(as) == bytes) return true;
     } catch (const DiskFailure&) {
         to.discard();
     }
-    return drop_copy(to, name);
+    return drop_copy(to, as);
+}
+
+std::string staged_copy_name(const std::string& name) {
+    return "~" + name + ".NEW";
+}
+
+bool back_up_files(Disk& from, Disk& to, const std::vector<std::string>& names) {
+    to.remove_leftovers({});
+    const std::size_t count = names.size();
+    std::size_t staged = 0;
+    while (staged < count && copy_file(from, to, names[staged], staged_copy_name(names[staged])))
+        ++staged;
+    // Each copy takes its name only once every copy is there.
+    std::size_t placed = 0;
+    if (staged == count) {
+        for (; placed < count; ++placed) {
+            try {
+                to.rename(staged_copy_name(names[placed]), names[placed]);
+            } catch (const DiskFailure&) {
+                break;
+            }
+        }
+    }
+    if (placed < count) {
+        // The copy that could not be made or put in place is missing, not its older copy; those
+        // after it are not put in place.
+        const std::size_t missing = staged < count ? staged : placed;
+        for (std::size_t i = placed; i < staged; ++i)
+            drop_copy(to, staged_copy_name(names[i]));
+        drop_copy(to, names[missing]);
+        return false;
+    }
+    // A backup is exactly the files it copied: no class of an older backup comes back with it. A
+    // file that will not go stays, as it would have before.
+    try {
+        to.remove_class_files_except(names);
+    } catch (const DiskFailure&) {
+    }
+    return true;
 }
 
 }  // namespace scoreloom::platform

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/disk.hpp"
 
@@ -23,8 +24,15 @@ bool same_folder(const std::string& a, const std::string& b);
 // does not exist or is not a folder, and with 75 when it is the working folder itself, so that
 // nothing done on a drive ever touches the program's own files. A folder that cannot be written
 // behaves as a write-protected disk, a full file system as a full disk.
+//
+// The folder is looked at by the first operation after look_again() (or after a failure) and
+// not again before the next: a step of the backup looks once. An operation that fails looks at
+// once whether the folder has gone, and then fails with 71. A durable drive flushes every file
+// it writes; its folder is flushed by flush_folder(), and after its class files are deleted.
 std::unique_ptr<Disk> make_drive_disk(std::string folder, std::string working_folder,
                                       bool durable = true);
+std::unique_ptr<Disk> make_drive_disk(std::string folder, std::string working_folder, bool durable,
+                                      FileCalls& calls);
 
 // What the program has of drives A, B and C.
 struct Drives {
@@ -38,10 +46,23 @@ struct Drives {
     bool is_working_folder(char letter) const;
 };
 
-// Copies a file from one disk to another under the same name, byte for byte and with its
-// permission bits: the copy is written safely (a temporary file, flushed, put in place), then
-// read back and compared. A copy that cannot be made or that differs is not left under the
-// name, nor is an older file of that name. True when the copy is in place and equal.
+// Copies a file from one disk to another under the same name, or under the name as, byte for
+// byte and with its permission bits: the copy is written safely (a temporary file, flushed, put
+// in place), then read back and compared. A copy that cannot be made or that differs is not left
+// under the name, nor is an older file of that name. True when the copy is in place and equal.
 bool copy_file(Disk& from, Disk& to, const std::string& name);
+bool copy_file(Disk& from, Disk& to, const std::string& name, const std::string& as);
+
+// The name under which a backup's copy of the file waits on its drive until every copy is there.
+std::string staged_copy_name(const std::string& name);
+
+// The backup's copies of the files named, from one disk to another, so that the other holds at
+// any moment either its older copies whole or the new ones: first the temporary files a backup
+// left there go; then every file is copied under its staged name (copy_file) and only when all
+// are there does each take its name; then the files of the CLASS*.DAT pattern that are not among
+// the names go. When a copy cannot be made the others are not put in place, and no file is left
+// under the name of that copy, so that it is found missing. Reports nothing: false when any copy
+// is not in place. The folder is not flushed here: whether that fails is the caller's to tell.
+bool back_up_files(Disk& from, Disk& to, const std::vector<std::string>& names);
 
 }  // namespace scoreloom::platform

@@ -41,6 +41,10 @@ const char* disk_op_name(DiskOp op) {
     return "using";
 }
 
+void Disk::remove_class_files_except(const std::vector<std::string>&) {
+    throw std::logic_error("this disk cannot keep some class files while it deletes the others");
+}
+
 bool matches_class_pattern(std::string_view name) {
     return name.size() >= 9 && name.substr(0, 5) == "CLASS" &&
            name.substr(name.size() - 4) == ".DAT";
@@ -99,8 +103,8 @@ bool is_temporary_name(const std::string& name, std::span<const std::string_view
 
 class PosixDisk final : public Disk {
   public:
-    PosixDisk(std::string base, bool durable, FileCalls& calls)
-        : base_(std::move(base)), durable_(durable), sys_(calls) {
+    PosixDisk(std::string base, Flushing flushing, FileCalls& calls)
+        : base_(std::move(base)), flushing_(flushing), sys_(calls) {
         folder_ = base_.empty() ? "." : base_;
         if (!base_.empty() && base_.back() != '/') base_ += '/';
     }
@@ -203,7 +207,9 @@ class PosixDisk final : public Disk {
             return;
         }
         if (write_fd_ < 0) return;
-        if (durable_ && sys_.fsync(write_fd_) != 0) failed_write(errno, DiskOp::kClose);
+        if (flushing_ != Flushing::kNothing && sys_.fsync(write_fd_) != 0) {
+            failed_write(errno, DiskOp::kClose);
+        }
         const int fd = write_fd_;
         write_fd_ = -1;
         if (sys_.close(fd) != 0) failed_write(errno, DiskOp::kClose);
@@ -233,12 +239,16 @@ class PosixDisk final : public Disk {
         sync_folder(DiskOp::kRemove, name);
     }
 
-    void remove_class_files() override {
+    void remove_class_files() override { remove_class_files_except({}); }
+
+    void remove_class_files_except(const std::vector<std::string>& kept) override {
         close_any();
         std::vector<std::string> names;
         if (sys_.list(folder_, names) != 0) fail(errno, DiskOp::kRemoveClassFiles, base_);
+        std::sort(names.begin(), names.end());
         for (const auto& n : names) {
             if (!matches_class_pattern(n)) continue;
+            if (std::find(kept.begin(), kept.end(), n) != kept.end()) continue;
             // A folder is no class file and stays; a link goes, never the file it points to.
             struct stat st {};
             if (sys_.lstat(path(n), st) == 0 && S_ISDIR(st.st_mode)) continue;
@@ -260,7 +270,7 @@ class PosixDisk final : public Disk {
             if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;
             removed = sys_.unlink(path(n)) == 0 || removed;
         }
-        if (!removed || !durable_) return;
+        if (!removed || flushing_ != Flushing::kAll) return;
         try {
             sync_folder(DiskOp::kRemove, "");
         } catch (const DiskFailure&) {
@@ -298,6 +308,11 @@ class PosixDisk final : public Disk {
         }
         sys_.close(fd);
         return bytes;
+    }
+
+    void flush_folder() override {
+        close_any();
+        if (flushing_ != Flushing::kNothing) flush_folder_now(DiskOp::kClose, "");
     }
 
   private:
@@ -407,7 +422,10 @@ class PosixDisk final : public Disk {
     // A folder whose file system cannot flush folders (EINVAL), or that the program may use but
     // not open for reading, has nothing more to do; any other failure is one of the operation.
     void sync_folder(DiskOp op, const std::string& name) {
-        if (!durable_) return;
+        if (flushing_ == Flushing::kAll) flush_folder_now(op, name);
+    }
+
+    void flush_folder_now(DiskOp op, const std::string& name) {
         const int fd = sys_.open(folder_, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
         if (fd < 0) {
             if (errno == EACCES) return;
@@ -421,7 +439,7 @@ class PosixDisk final : public Disk {
 
     std::string base_;
     std::string folder_;
-    bool durable_;
+    Flushing flushing_;
     FileCalls& sys_;
     int read_fd_ = -1;
     std::array<char, 4096> buffer_{};
@@ -443,7 +461,13 @@ std::unique_ptr<Disk> make_posix_disk(std::string base_directory, bool durable) 
 }
 
 std::unique_ptr<Disk> make_posix_disk(std::string base_directory, bool durable, FileCalls& calls) {
-    return std::make_unique<PosixDisk>(std::move(base_directory), durable, calls);
+    return make_posix_disk(std::move(base_directory), durable ? Flushing::kAll : Flushing::kNothing,
+                           calls);
+}
+
+std::unique_ptr<Disk> make_posix_disk(std::string base_directory, Flushing flushing,
+                                      FileCalls& calls) {
+    return std::make_unique<PosixDisk>(std::move(base_directory), flushing, calls);
 }
 
 }  // namespace scoreloom::platform

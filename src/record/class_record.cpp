@@ -57,8 +57,4 @@ std::string class_file_name(int slot) {
     return name;
 }
 
-std::string staged_class_file_name(int slot) {
-    return "~" + class_file_name(slot) + ".SET";
-}
-
 }  // namespace scoreloom::record

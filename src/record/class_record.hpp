@@ -4,7 +4,6 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 
 namespace scoreloom::record {
 
@@ -70,12 +69,5 @@ void delete_assignment(ClassRecord& record, int assignment);
 
 // "CLASS" + the slot as two digits + ".DAT"; slot 18 gives CLASS18.DAT.
 std::string class_file_name(int slot);
-// Where the next marking period's content of a slot's class waits beside its file until every
-// class has its own: "~" + the class file name + ".SET", never a name that the class scan or the
-// CLASS*.DAT pattern takes for a class.
-std::string staged_class_file_name(int slot);
-// The ends of the record's own temporary names, after a "~": what a crash can leave behind of
-// them, for the disk's clean-up at start-up.
-inline constexpr std::array<std::string_view, 1> kTemporaryEnds{".SET"};
 
 }  // namespace scoreloom::record

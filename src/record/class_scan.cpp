@@ -6,8 +6,11 @@
 
 namespace scoreloom::record {
 
-void renumber_class_files(platform::Disk& disk,
-                          const std::function<void(const std::string& subject)>& found) {
+namespace {
+
+// The scan; found is told each class's subject and the number of the file it was found under.
+void scan(platform::Disk& disk,
+          const std::function<void(const std::string& subject, int number)>& found) {
     ClassNumbering numbering;
     for (int k = 1; k <= kLastScannedFile; ++k) {
         const std::string name = class_file_name(k);
@@ -23,8 +26,37 @@ void renumber_class_files(platform::Disk& disk,
         if (k != slot) disk.rename(name, slot_name);
         disk.open_read(slot_name);
         DiskLines lines(disk);
-        found(read_listed_subject(lines));
+        found(read_listed_subject(lines), k);
         disk.close();
+    }
+}
+
+}  // namespace
+
+void renumber_class_files(platform::Disk& disk,
+                          const std::function<void(const std::string& subject)>& found) {
+    scan(disk, [&](const std::string& subject, int) { found(subject); });
+}
+
+void rescan_directory(platform::Disk& disk, ClassDirectory& directory, ClassRecord& record) {
+    directory.empty();
+    int follows = 0;
+    scan(disk, [&](const std::string& subject, int number) {
+        directory.add(subject);
+        if (number == record.loaded_slot) follows = directory.count;
+    });
+    if (record.loaded_slot == 0) return;
+    if (follows != 0) {
+        record.loaded_slot = follows;
+    } else if (record.loaded_slot <= directory.count) {
+        // Its file is gone and another class's file has its number now: a save must not write
+        // over that file.
+        if (directory.count < kMaxClasses) {
+            record.loaded_slot = directory.count + 1;
+        } else {
+            clear_class(record);
+            record.loaded_slot = 0;
+        }
     }
 }
 

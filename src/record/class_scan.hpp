@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/disk.hpp"
+#include "record/class_directory.hpp"
+#include "record/class_record.hpp"
 
 namespace scoreloom::record {
 
@@ -16,5 +18,11 @@ namespace scoreloom::record {
 // done and the file being read, if any, left open.
 void renumber_class_files(platform::Disk& disk,
                           const std::function<void(const std::string& subject)>& found);
+
+// The directory made anew from what the folder holds, by the same scan: after an operation that
+// failed part-way through the class files. A record loaded from a class file that the scan
+// moves follows it; one whose file is gone stays loaded under a slot that no class file holds
+// (it is cleared, and loaded from no slot, when all 17 are taken).
+void rescan_directory(platform::Disk& disk, ClassDirectory& directory, ClassRecord& record);
 
 }  // namespace scoreloom::record

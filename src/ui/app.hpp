@@ -75,6 +75,9 @@ struct App {
     // Drives A, B and C, and the file maintenance task chosen last.
     platform::Drives drives;
     MaintenanceTask maintenance_task = MaintenanceTask::kNone;
+    // The set-up of the next marking period has staged every class's new file and marked the
+    // folder so: from then on it is finished, never undone nor begun again with a backup.
+    bool set_up_committed = false;
 };
 
 }  // namespace scoreloom::ui

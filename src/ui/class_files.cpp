@@ -2,6 +2,7 @@
 #include "ui/class_files.hpp"
 
 #include "record/class_scan.hpp"
+#include "record/next_period.hpp"
 #include "ui/app.hpp"
 #include "ui/kit.hpp"
 #include "ui/recovery.hpp"
@@ -41,6 +42,27 @@ void scan_class_files(App& app) {
     record::renumber_class_files(disk,
                                  [&](const std::string& subject) { app.directory.add(subject); });
     app.record.subject.clear();
+}
+
+namespace {
+
+constexpr DiskPlaces kSetUpPlaces{.probe = Place::kMarkingPeriod,
+                                  .open = Place::kMarkingPeriod,
+                                  .rest = Place::kMarkingPeriod,
+                                  .missing_is_an_answer = true};
+
+}  // namespace
+
+void finish_set_up(App& app) {
+    GatewayDisk disk(app, kSetUpPlaces);
+    record::finish_set_up(disk, app.directory.count);
+    app.set_up_committed = false;
+}
+
+void finish_committed_set_up(App& app) {
+    GatewayDisk disk(app, kSetUpPlaces);
+    GatewayLines lines(app, Place::kMarkingPeriod);
+    record::finish_committed_set_up(disk, lines);
 }
 
 }  // namespace scoreloom::ui

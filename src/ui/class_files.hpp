@@ -38,4 +38,13 @@ void save_class(App& app);
 // renumbering them so that the occupied slots are 1 to the class count.
 void scan_class_files(App& app);
 
+// Finishes the committed set-up of the next marking period for the classes of the directory
+// (record::finish_set_up), every step through the gateway at Place::kMarkingPeriod, a staged file
+// or mark that is not there being no failure; the set-up is then no longer committed.
+void finish_set_up(App& app);
+// At start-up, before the scan: finishes the set-up that a mark on the disk commits, one that a
+// crash or a kill cut off (record::finish_committed_set_up). Whatever fails is the armed
+// handler's: with none armed, the program ends with its report and the staged files wait.
+void finish_committed_set_up(App& app);
+
 }  // namespace scoreloom::ui

@@ -30,6 +30,20 @@ bool Gateway::probe(Place place, const std::string& name) {
     return run(place, [&] { disk_.probe(name); });
 }
 
+bool Gateway::exists(Place place, const std::string& name) {
+    bool found = false;
+    run(place, [&] {
+        try {
+            disk_.probe(name);
+            found = true;
+        } catch (const platform::DiskFailure& f) {
+            if (f.code != platform::code::kFileNotFound) throw;
+            found = false;
+        }
+    });
+    return found;
+}
+
 bool Gateway::open_read(Place place, const std::string& name) {
     held_line_.reset();
     return run(place, [&] { disk_.open_read(name); });
@@ -75,14 +89,18 @@ bool Gateway::remove_class_files(Place place) {
     return run(place, [&] { disk_.remove_class_files(); });
 }
 
+bool Gateway::flush_folder(Place place) {
+    return run(place, [&] { disk_.flush_folder(); });
+}
+
 void Gateway::remove_leftovers(std::span<const std::string_view> other_ends) {
     held_line_.reset();
     disk_.remove_leftovers(other_ends);
 }
 
-bool Gateway::copy_to(platform::Disk& to, const std::string& name) {
+bool Gateway::copy_to(platform::Disk& to, const std::vector<std::string>& names) {
     held_line_.reset();
-    return platform::copy_file(disk_, to, name);
+    return platform::back_up_files(disk_, to, names);
 }
 
 }  // namespace scoreloom::ui

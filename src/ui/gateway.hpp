@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/disk.hpp"
 #include "platform/printer.hpp"
@@ -60,6 +61,9 @@ class Gateway {
     // Each operation returns true when it was done, false when the handler chose to continue
     // after it without it. A handler that restarts an operation throws Transfer.
     bool probe(Place place, const std::string& name);
+    // Whether a file of that name is there: a missing file is an answer, not a failure; any other
+    // failure of the look goes to the handler.
+    bool exists(Place place, const std::string& name);
     bool open_read(Place place, const std::string& name);
     // Reads a line and hands it to the parser, which throws a DiskFailure to refuse it; a
     // repeated read offers the refused line again.
@@ -71,6 +75,7 @@ class Gateway {
     bool rename(Place place, const std::string& from, const std::string& to);
     bool remove(Place place, const std::string& name);
     bool remove_class_files(Place place);
+    bool flush_folder(Place place);
     // Deletes the temporary files a crash left behind, the disk's own and those with the other
     // ends (platform::Disk::remove_leftovers); it never fails.
     void remove_leftovers(std::span<const std::string_view> other_ends);
@@ -78,9 +83,9 @@ class Gateway {
     int permissions(const std::string& name) { return disk_.permissions(name); }
 
     // The backup's copy step, which stands for a batch file the program cannot see into: copies
-    // a file of this disk to another disk (platform::copy_file). A failure goes to no handler;
-    // the copy is simply not there, and false is returned.
-    bool copy_to(platform::Disk& to, const std::string& name);
+    // the files of this disk to another disk (platform::back_up_files). A failure goes to no
+    // handler; a copy that could not be made is simply not there, and false is returned.
+    bool copy_to(platform::Disk& to, const std::vector<std::string>& names);
 
     // One print operation of a report (the printer's 80-column line applies), and the end of the
     // report's job; a failed end is repeated by sending the whole job again.

@@ -8,7 +8,8 @@
 namespace scoreloom::ui {
 
 void GatewayDisk::probe(const std::string& name) {
-    if (!app_.files.probe(places_.probe, name)) {
+    if (places_.missing_is_an_answer ? !app_.files.exists(places_.probe, name)
+                                     : !app_.files.probe(places_.probe, name)) {
         throw platform::DiskFailure(platform::code::kFileNotFound, platform::DiskOp::kProbe, name);
     }
 }

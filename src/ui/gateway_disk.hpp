@@ -19,6 +19,9 @@ struct DiskPlaces {
     Place probe = Place::kOther;  // looking for a file
     Place open = Place::kOther;   // opening a file to read it
     Place rest = Place::kOther;   // every other step
+    // A probe of a file that is not there is an answer, not a failure: it fails with 53 to the
+    // caller and no handler is told.
+    bool missing_is_an_answer = false;
 };
 
 // A disk whose every step goes through the gateway. A probe that the handler passes over (the

@@ -5,6 +5,7 @@
 
 #include "record/print_options.hpp"
 #include "ui/app.hpp"
+#include "ui/class_files.hpp"
 #include "ui/kit.hpp"
 
 namespace scoreloom::ui {
@@ -149,6 +150,16 @@ Resumption printer_recovery(App& app, const Failure& f) {
     const char key = retry_or_menu(app);
     app.backup_drive.clear();
     if (f.place == Place::kBackup) app.record.loaded_slot = app.backup_saved_slot;
+    if (f.place == Place::kMarkingPeriod && app.set_up_committed) {
+        // Every class's new content is staged: the set-up is finished, never begun again with a
+        // backup, which would copy the classes set up already over the older backup. R finishes
+        // it on the set-up's own screen; any other key finishes it here, and a failure then ends
+        // the program, the staged files waiting for the next start.
+        if (key == 'R') throw Transfer{Dest::kMarkingPeriodSetup};
+        finish_set_up(app);
+        app.maintenance_task = MaintenanceTask::kNone;
+        throw Transfer{Dest::kMainMenu};
+    }
     // The backup starts again in the task it served only when file maintenance itself failed:
     // after any other failure it is a plain backup, and a task given up is over.
     const bool maintenance = f.place == Place::kBackup || f.place == Place::kMarkingPeriod;

@@ -6,6 +6,7 @@
 
 #include "maintenance_fixtures.hpp"
 #include "platform/drives.hpp"
+#include "record/class_file.hpp"
 #include "support/harness.hpp"
 #include "ui/app.hpp"
 #include "ui/palette.hpp"
@@ -14,6 +15,7 @@ namespace scoreloom::maintenance {
 namespace {
 
 using fixtures::bytes_of;
+using fixtures::index_of;
 using fixtures::kBackupToA;
 using fixtures::kClass1;
 using fixtures::kClass2;
@@ -52,6 +54,11 @@ void expect_failure(const Harness& h, int col, const std::string& message) {
     for (int row = 15; row <= 21; ++row)
         EXPECT_EQ(h.trimmed_row(row), "") << row;
     expect_retry_or_menu_bar(h);
+}
+
+// A copy is written on the drive under this name, and takes its own once every copy is there.
+std::string staged(const std::string& name) {
+    return platform::staged_copy_name(name);
 }
 
 const std::string kNoSpace = "INSUFFICIENT SPACE ON DESTINATION DISK";
@@ -275,18 +282,18 @@ TEST(Backup, AMissingCopyDeletesEveryClassFileOnTheDestination) {
     const std::vector<Case> cases{
         {"a copy that cannot be written",
          [](Harness&, testing::FaultyDisk& d) {
-             d.fail(DiskOp::kCreate, 1, code::kDiskFull, "CLASS02.DAT");
+             d.fail(DiskOp::kCreate, 1, code::kDiskFull, staged("CLASS02.DAT"));
          }},
         {"a disk that fills up during the second copy",
          [](Harness&, testing::FaultyDisk& d) {
              d.set_space_left(static_cast<long>(kClass1.size() + 5));
          }},
         {"a copy that reads back differently",
-         [](Harness&, testing::FaultyDisk& d) { d.garble_writes("CLASS02.DAT"); }},
+         [](Harness&, testing::FaultyDisk& d) { d.garble_writes(staged("CLASS02.DAT")); }},
         {"an old copy where the new one cannot be written",
          [](Harness& h, testing::FaultyDisk& d) {
              put(h.drive_dir('A') / "CLASS02.DAT", "OLD COPY\r\n");
-             d.fail(DiskOp::kWrite, 1, code::kDriveNotReady, "CLASS02.DAT");
+             d.fail(DiskOp::kWrite, 1, code::kDriveNotReady, staged("CLASS02.DAT"));
          }},
         {"an original that cannot be read, over an old copy",
          [](Harness& h, testing::FaultyDisk&) {
@@ -299,6 +306,9 @@ TEST(Backup, AMissingCopyDeletesEveryClassFileOnTheDestination) {
         Harness h;
         three_classes(h);
         testing::FaultyDisk& drive = h.use_drive('A');
+        // An older backup's first class: none of the copies of a backup that fails takes its
+        // name, so that the verification still finds CLASS01.DAT and stops at CLASS02.DAT.
+        put(h.drive_dir('A') / "CLASS01.DAT", "OLD COPY\r\n");
         put(h.drive_dir('A') / "CLASSX.DAT", "LEFT FROM ELSEWHERE\r\n");
         put(h.drive_dir('A') / "NOTES.TXT", "NOT A CLASS\r\n");
         // A folder named like a class file is no copy: it stays, with what it holds.
@@ -406,6 +416,194 @@ TEST(Backup, IsDisarmedOnlyWhenItEndsWithItsOwnMessage) {
         EXPECT_EQ(fixtures::bytes_of(folder / "CLASS01.DAT"), kClass1);
         EXPECT_TRUE(app.backup_drive.empty());
         std::filesystem::remove_all(folder);
+    }
+}
+
+// An older backup of the same three classes, as they were before their last changes.
+const std::string kOld1 = testing::class_file("ALGEBRA I", {"ADAMS, JOHN"});
+const std::string kOld2 = testing::class_file("BIOLOGY", {});
+const std::string kOld3 = testing::class_file("CHEMISTRY", {"CURIE, MARIE", "DALTON, JOHN"});
+
+void older_backup_on(const Harness& h, char letter) {
+    put(h.drive_dir(letter) / "CLASS01.DAT", kOld1);
+    put(h.drive_dir(letter) / "CLASS02.DAT", kOld2);
+    put(h.drive_dir(letter) / "CLASS03.DAT", kOld3);
+}
+
+void expect_new_backup(const Harness& h) {
+    EXPECT_EQ(h.drive_file_names('A'), (Names{"CLASS01.DAT", "CLASS02.DAT", "CLASS03.DAT"}));
+    EXPECT_EQ(bytes_of(h.drive_dir('A') / "CLASS01.DAT"), kClass1);
+    EXPECT_EQ(bytes_of(h.drive_dir('A') / "CLASS02.DAT"), kClass2);
+    EXPECT_EQ(bytes_of(h.drive_dir('A') / "CLASS03.DAT"), kClass3);
+}
+
+// A backup killed at any moment (the machine switched off, the program killed) leaves on the
+// drive one backup under the class files' names: the older one until the copies take their
+// names, the new one after, and while they take them (renames one right after the other,
+// nothing written in between) each name holds one copy or the other, never part of one. The
+// next backup removes what the killed one left and is exactly the classes on file.
+TEST(Backup, AKillLeavesOneWholeBackupOnTheDriveAndTheNextBackupTidiesUp) {
+    std::vector<std::string> journal;  // what a complete backup does on the drive
+    {
+        Harness twin;
+        three_classes(twin);
+        twin.use_drive('A');
+        older_backup_on(twin, 'A');
+        twin.run(kBackupToA);
+        ASSERT_EQ(twin.text(12, 31, 18), "BACKUP IS COMPLETE");
+        journal = twin.drive_calls('A').journal();
+    }
+    const std::size_t first = index_of(journal, "rename " + staged("CLASS01.DAT") + " CLASS01.DAT");
+    const std::size_t last = index_of(journal, "rename " + staged("CLASS03.DAT") + " CLASS03.DAT");
+    ASSERT_LT(last, journal.size());
+    ASSERT_EQ(last - first, 2u);
+    EXPECT_EQ(journal[first + 1], "rename " + staged("CLASS02.DAT") + " CLASS02.DAT");
+
+    const std::vector<std::string> olds{kOld1, kOld2, kOld3};
+    const std::vector<std::string> news{kClass1, kClass2, kClass3};
+    for (const fixtures::Moment& m : fixtures::moments_of(journal)) {
+        SCOPED_TRACE("killed before " + m.entry + " #" + std::to_string(m.occurrence));
+        Harness h;
+        three_classes(h);
+        h.use_drive('A');
+        older_backup_on(h, 'A');
+        ASSERT_TRUE(fixtures::killed_at(h, h.drive_calls('A'), m, kBackupToA));
+        for (std::size_t i = 0; i < olds.size(); ++i) {
+            const std::string got =
+                bytes_of(h.drive_dir('A') / ("CLASS0" + std::to_string(i + 1) + ".DAT"));
+            if (m.index <= first) {
+                EXPECT_EQ(got, olds[i]) << i + 1;
+            } else if (m.index > last) {
+                EXPECT_EQ(got, news[i]) << i + 1;
+            } else {
+                EXPECT_TRUE(got == olds[i] || got == news[i]) << i + 1 << ": " << got;
+            }
+        }
+        expect_originals(h);
+
+        auto r = h.run(kBackupToA);
+        EXPECT_EQ(r.waiting_at, "backup");
+        EXPECT_EQ(h.text(12, 31, 18), "BACKUP IS COMPLETE");
+        expect_new_backup(h);
+    }
+}
+
+// A backup is exactly the classes on file: an older backup's class that is gone, and any other
+// file of the CLASS*.DAT pattern, leave the drive (a link goes, not what it points to; a folder
+// stays, with what it holds), and so do the temporary files a killed backup left there.
+TEST(Backup, IsExactlyTheClassesOnFile) {
+    Harness h;
+    three_classes(h);
+    testing::FaultyDisk& drive = h.use_drive('A');
+    const auto a = h.drive_dir('A');
+    older_backup_on(h, 'A');
+    put(a / "CLASS04.DAT", testing::class_file("DRAMA", {"BOOTH, EDWIN"}));
+    put(a / "CLASS05.DAT", testing::class_file("ETHICS", {}));
+    put(a / "CLASSX.DAT", "LEFT FROM ELSEWHERE\r\n");
+    put(a / "NOTES.TXT", "NOT A CLASS\r\n");
+    std::filesystem::create_directory(a / "CLASS07.DAT");
+    put(a / "CLASS07.DAT" / "CLASS01.DAT", "INSIDE\r\n");
+    const auto outside = testing::make_temp_dir();
+    put(outside / "KEEP.DAT", "OUTSIDE\r\n");
+    std::filesystem::create_symlink(outside / "KEEP.DAT", a / "CLASS06.DAT");
+    // What a backup killed while copying leaves.
+    put(a / staged("CLASS02.DAT"), "HALF A C");
+    put(a / ("~" + staged("CLASS03.DAT") + ".NEW"), "HALF");
+    put(a / "~TESTFILE.NEW", "");
+
+    auto r = h.run(kBackupToA);
+    EXPECT_EQ(h.text(12, 31, 18), "BACKUP IS COMPLETE");
+    EXPECT_EQ(h.drive_file_names('A'),
+              (Names{"CLASS01.DAT", "CLASS02.DAT", "CLASS03.DAT", "CLASS07.DAT", "NOTES.TXT"}));
+    EXPECT_EQ(bytes_of(a / "CLASS01.DAT"), kClass1);
+    EXPECT_EQ(bytes_of(a / "CLASS02.DAT"), kClass2);
+    EXPECT_EQ(bytes_of(a / "CLASS03.DAT"), kClass3);
+    EXPECT_EQ(bytes_of(a / "CLASS07.DAT" / "CLASS01.DAT"), "INSIDE\r\n");
+    EXPECT_EQ(bytes_of(a / "NOTES.TXT"), "NOT A CLASS\r\n");
+    EXPECT_EQ(bytes_of(outside / "KEEP.DAT"), "OUTSIDE\r\n");
+    expect_originals(h);
+    std::filesystem::remove_all(outside);
+
+    // A space check that fails after a complete copy keeps the copies: exactly the new backup.
+    put(a / "CLASS05.DAT", testing::class_file("ETHICS", {}));
+    drive.fail(DiskOp::kWrite, 1, code::kDiskFull, "TESTFILE");
+    r = h.run(kBackupToA);
+    EXPECT_EQ(r.waiting_at, "recovery");
+    expect_failure(h, 23, kNoSpace);
+    EXPECT_EQ(h.drive_file_names('A'),
+              (Names{"CLASS01.DAT", "CLASS02.DAT", "CLASS03.DAT", "CLASS07.DAT", "NOTES.TXT"}));
+}
+
+// The drive's folder is looked at once for each step of the backup (the probe, the copy, the
+// verification, the space check), not for every file operation; each copy is flushed once,
+// and the folder once, after the copies have their names and before they are verified.
+TEST(Backup, LooksAtTheDriveOncePerStepAndFlushesEachCopyOnce) {
+    Harness h;
+    h.put_file("PRINTOPT.PRF", " 0 \r\n");
+    for (int s = 1; s <= 17; ++s) {
+        h.put_file(record::class_file_name(s),
+                   testing::class_file("SUBJECT " + std::to_string(s), {"STUDENT"}));
+    }
+    h.use_drive('A');
+    testing::FaultyCalls& calls = h.drive_calls('A');
+    auto r = h.run(kBackupToA);
+    EXPECT_EQ(h.text(12, 31, 18), "BACKUP IS COMPLETE");
+    EXPECT_EQ(h.drive_file_names('A').size(), 17u);
+
+    using Call = testing::FaultyCalls::Call;
+    const std::string drive_folder = h.drive_dir('A').filename().string();
+    const std::string work_folder = h.dir().filename().string();
+    EXPECT_GE(calls.count(Call::kStat, drive_folder), 1);
+    EXPECT_LE(calls.count(Call::kStat, drive_folder), 4);
+    EXPECT_LE(calls.count(Call::kStat, work_folder), 4);
+    // No copy is looked at by its name: what is opened is checked on its descriptor.
+    for (int s = 1; s <= 17; ++s) {
+        const std::string name = record::class_file_name(s);
+        for (const std::string& n : {name, staged(name)})
+            EXPECT_EQ(calls.count(Call::kStat, n) + calls.count(Call::kLstat, n), 0) << n;
+    }
+
+    const std::vector<std::string>& journal = calls.journal();
+    const auto flushes = std::count_if(journal.begin(), journal.end(), [](const std::string& e) {
+        return e.rfind("fsync ", 0) == 0;
+    });
+    // 17 copies, and the test file of the probe and of the space check.
+    EXPECT_EQ(flushes, 17 + 2 + 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "fsync ."), 1);
+    const std::size_t folder = index_of(journal, "fsync .");
+    EXPECT_GT(folder, index_of(journal, "rename " + staged("CLASS17.DAT") + " CLASS17.DAT"));
+}
+
+// A drive whose folder goes away in the middle of a step is a drive that is not ready, however
+// the operation failed: the problem with the drive is told, nothing is deleted, and R backs up
+// once the disk is back.
+TEST(Backup, ADriveTakenOutInTheMiddleOfAStepIsAProblemWithTheDrive) {
+    using Call = testing::FaultyCalls::Call;
+    struct Case {
+        const char* what;
+        Call call;
+        std::string name;
+    };
+    for (const Case& c : {
+             Case{"while the copies take their names", Call::kRename, staged("CLASS02.DAT")},
+             Case{"between the verification's opens", Call::kOpen, "CLASS02.DAT"},
+         }) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        three_classes(h);
+        h.use_drive('A');
+        const auto a = h.drive_dir('A');
+        const auto away = a.string() + "-away";
+        h.drive_calls('A').before(c.call, c.name, [&] { std::filesystem::rename(a, away); });
+        auto r = h.run(kBackupToA);
+        EXPECT_EQ(r.waiting_at, "recovery");
+        expect_failure(h, 22, kProblem);
+        std::filesystem::rename(away, a);
+        expect_originals(h);
+
+        r = h.run(kBackupToA);
+        EXPECT_EQ(h.text(12, 31, 18), "BACKUP IS COMPLETE");
+        expect_new_backup(h);
     }
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "maintenance_fixtures.hpp"
+#include "platform/drives.hpp"
 #include "support/harness.hpp"
 #include "ui/palette.hpp"
 
@@ -178,7 +181,9 @@ TEST(NextMarkingPeriod, ABackupThatDoesNotCompleteChangesNoClassFile) {
         {"a write-protected disk", kNextPeriod + "m",
          [](Harness& h) { h.use_drive('A').refuse_writes(); }},
         {"a copy lost", kNextPeriod + "m",
-         [](Harness& h) { h.use_drive('A').garble_writes("CLASS03.DAT"); }},
+         [](Harness& h) {
+             h.use_drive('A').garble_writes(platform::staged_copy_name("CLASS03.DAT"));
+         }},
         {"a full disk at the space check", kNextPeriod + "m",
          [](Harness& h) { h.use_drive('A').fail(DiskOp::kWrite, 1, code::kDiskFull, "TESTFILE"); }},
     };
@@ -223,8 +228,8 @@ TEST(NextMarkingPeriod, ALaterRetryElsewhereIsOnlyABackup) {
 }
 
 // The class files are read and their new contents written beside them before any takes the
-// place of its class file: a failure on the way leaves every class with its grades, and the
-// backup keeps all of them.
+// place of its class file: a failure on the way, until the set-up is marked committed, leaves
+// every class with its grades, and the backup keeps all of them.
 TEST(NextMarkingPeriod, AFailureWhileSettingUpLeavesEveryClassFileAsItWas) {
     struct Case {
         const char* what;
@@ -244,8 +249,8 @@ TEST(NextMarkingPeriod, AFailureWhileSettingUpLeavesEveryClassFileAsItWas) {
                   "INSUFFICIENT SPACE ON DESTINATION DISK"},
              Case{"a write-protected disk", DiskOp::kCreate, 1, code::kPermissionDenied,
                   "~CLASS02.DAT.SET", 22, "PROBLEM WITH DESTINATION DRIVE OR DISK"},
-             Case{"a rename that fails", DiskOp::kRename, 1, code::kDriveNotReady,
-                  "~CLASS01.DAT.SET", 22, "PROBLEM WITH DESTINATION DRIVE OR DISK"},
+             Case{"the mark of the commit not written", DiskOp::kCreate, 1, code::kDiskFull,
+                  "~PERIOD.SET", 23, "INSUFFICIENT SPACE ON DESTINATION DISK"},
          }) {
         SCOPED_TRACE(c.what);
         Harness h;
@@ -270,6 +275,201 @@ TEST(NextMarkingPeriod, AFailureWhileSettingUpLeavesEveryClassFileAsItWas) {
         EXPECT_EQ(r.waiting_at, "marking period set-up");
         expect_set_up(h);
         expect_backup(h);
+    }
+}
+
+// The journal of the working folder's calls while the next marking period is set up, on a twin
+// of the three classes.
+std::vector<std::string> set_up_journal() {
+    Harness twin;
+    three_classes(twin);
+    twin.use_drive('A');
+    twin.run(kNextPeriod);
+    EXPECT_EQ(twin.text(12, 20, 44), "CLASSES ARE NOW READY FOR NEW MARKING PERIOD");
+    return twin.calls().journal();
+}
+
+std::string put_in_place(int slot) {
+    const std::string name = "CLASS0" + std::to_string(slot) + ".DAT";
+    return "rename ~" + name + ".SET " + name;
+}
+
+void expect_no_temporary_files(const Harness& h) {
+    for (const std::string& name : h.file_names())
+        EXPECT_NE(name.front(), '~') << name;
+}
+
+// Once every class's new content is staged and the set-up marked committed, a failure (of any
+// rename, of the folder's flush after it, of taking the mark away) is finished, not undone: R
+// finishes the set-up without a second backup, which would copy the classes set up already over
+// the older backup; any other key finishes it too and goes to the main menu. The drive keeps
+// the older backup, grades and all, byte for byte.
+TEST(NextMarkingPeriod, AFailureOnceCommittedIsFinishedAndNeverBackedUpAgain) {
+    using Call = testing::FaultyCalls::Call;
+    const std::vector<std::string> journal = set_up_journal();
+    const std::vector<fixtures::Moment> moments = fixtures::moments_of(journal);
+    // The flush of the folder right after a journal entry, as the nth such flush.
+    const auto flush_after = [&](const std::string& entry) {
+        const std::size_t i = fixtures::index_of(journal, entry);
+        const bool found = i + 1 < journal.size() && journal[i + 1] == "fsync .";
+        EXPECT_TRUE(found) << entry;
+        return found ? moments[i + 1].occurrence : -1;  // -1: no such flush, none fails
+    };
+    struct Case {
+        std::string what;
+        std::function<void(Harness&)> fault;
+        int col;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    for (int slot = 1; slot <= 3; ++slot) {
+        const std::string staged = "~CLASS0" + std::to_string(slot) + ".DAT.SET";
+        cases.push_back({"the rename of " + staged,
+                         [staged](Harness& h) {
+                             h.faults().fail(DiskOp::kRename, 1, code::kDriveNotReady, staged);
+                         },
+                         22, "PROBLEM WITH DESTINATION DRIVE OR DISK"});
+        const int nth = flush_after(put_in_place(slot));
+        cases.push_back({"the folder's flush after " + staged,
+                         [nth](Harness& h) { h.calls().fail(Call::kFsync, nth, EIO, "."); }, 22,
+                         "PROBLEM WITH DESTINATION DRIVE OR DISK"});
+    }
+    cases.push_back({"taking the mark away",
+                     [](Harness& h) {
+                         h.faults().fail(DiskOp::kRemove, 1, code::kPermissionDenied,
+                                         "~PERIOD.SET");
+                     },
+                     22, "PROBLEM WITH DESTINATION DRIVE OR DISK"});
+    const int last = flush_after("unlink ~PERIOD.SET");
+    cases.push_back({"the folder's flush after the mark is taken away",
+                     [last](Harness& h) { h.calls().fail(Call::kFsync, last, EIO, "."); }, 22,
+                     "PROBLEM WITH DESTINATION DRIVE OR DISK"});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        three_classes(h);
+        testing::FaultyDisk& drive = h.use_drive('A');
+        c.fault(h);
+        auto r = h.run(kNextPeriod);
+        EXPECT_EQ(r.waiting_at, "recovery");
+        EXPECT_EQ(h.text(14, c.col, 38), c.message);
+        EXPECT_EQ(h.text(23, 59, 11), "SELECTION: ");
+        expect_backup(h);
+        const int copies_made = drive.count(DiskOp::kCreate);
+
+        // R: the set-up is finished, with its own screen; no backup is made again.
+        Harness retry;
+        three_classes(retry);
+        testing::FaultyDisk& retry_drive = retry.use_drive('A');
+        c.fault(retry);
+        r = retry.run(kNextPeriod + "r");
+        EXPECT_EQ(r.waiting_at, "marking period set-up");
+        EXPECT_EQ(retry.framed_title(), "NEXT MARKING PERIOD");
+        EXPECT_EQ(retry.text(12, 20, 44), "CLASSES ARE NOW READY FOR NEW MARKING PERIOD");
+        EXPECT_EQ(retry_drive.count(DiskOp::kCreate), copies_made);
+        expect_set_up(retry);
+        expect_backup(retry);
+        r = retry.run(" 7");
+        EXPECT_EQ(retry.text(12, 23, 39), "NO CLASSES HAVE BEEN LOADED INTO MEMORY");
+
+        // M: finished as well, and the main menu.
+        Harness menu;
+        three_classes(menu);
+        menu.use_drive('A');
+        c.fault(menu);
+        r = menu.run(kNextPeriod + "m");
+        EXPECT_EQ(r.waiting_at, "main menu");
+        expect_set_up(menu);
+        expect_backup(menu);
+    }
+}
+
+// When the set-up cannot be finished at all (the folder has become read-only), leaving the
+// recovery ends the program with its report rather than going on with half the classes set up;
+// the staged files stay, and the next start finishes the set-up before anything else.
+TEST(NextMarkingPeriod, ASetUpThatCannotBeFinishedWaitsForTheNextStart) {
+    Harness h;
+    three_classes(h);
+    h.use_drive('A');
+    h.faults().fail(DiskOp::kRename, 0, code::kPermissionDenied, "~CLASS02.DAT.SET");
+    auto r = h.run(kNextPeriod + "m");
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.outcome.kind, app::Outcome::Kind::kFatal);
+    EXPECT_NE(r.outcome.report.find("~CLASS02.DAT.SET"), std::string::npos) << r.outcome.report;
+    EXPECT_EQ(h.file("CLASS01.DAT"), kGradedNew);
+    EXPECT_EQ(h.file("CLASS02.DAT"), kEmpty);
+    EXPECT_EQ(h.file("CLASS03.DAT"), kPlain);
+    EXPECT_EQ(h.file("~CLASS02.DAT.SET"), kEmptyNew);
+    EXPECT_EQ(h.file("~CLASS03.DAT.SET"), kPlainNew);
+    EXPECT_TRUE(h.exists("~PERIOD.SET"));
+
+    // Still read-only at the next start: the report again, and nothing lost.
+    r = h.run(" 12");
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.outcome.kind, app::Outcome::Kind::kFatal);
+    EXPECT_NE(r.outcome.report.find("~CLASS02.DAT.SET"), std::string::npos) << r.outcome.report;
+    EXPECT_EQ(h.file("~CLASS02.DAT.SET"), kEmptyNew);
+
+    h.faults().heal();
+    r = h.run(" 12");
+    EXPECT_EQ(r.waiting_at, "class list");
+    EXPECT_EQ(h.text(7, 30, 13), " 3 . ART     ");
+    expect_set_up(h);
+    expect_backup(h);
+}
+
+// The set-up killed at any moment (a forked run ended with SIGKILL just before each of its file
+// calls): until the mark of the commit has its name, the next start leaves every class with its
+// grades and deletes what was staged; from then on the next start finishes the set-up before
+// anything else. The drive keeps the older backup whole either way.
+TEST(NextMarkingPeriod, AKilledSetUpIsUndoneBeforeItsCommitAndFinishedAfter) {
+    const std::vector<std::string> journal = set_up_journal();
+    const std::size_t commit = fixtures::index_of(journal, "rename ~~PERIOD.SET.NEW ~PERIOD.SET");
+    ASSERT_LT(commit, journal.size());
+    // Every class's new content is staged before the mark is written.
+    for (int slot = 1; slot <= 3; ++slot) {
+        const std::string staged = "~CLASS0" + std::to_string(slot) + ".DAT.SET";
+        EXPECT_LT(fixtures::index_of(journal, "rename ~" + staged + ".NEW " + staged), commit);
+        EXPECT_GT(fixtures::index_of(journal, put_in_place(slot)), commit);
+    }
+    for (const fixtures::Moment& m : fixtures::moments_of(journal)) {
+        SCOPED_TRACE("killed before " + m.entry + " #" + std::to_string(m.occurrence));
+        Harness h;
+        three_classes(h);
+        h.use_drive('A');
+        ASSERT_TRUE(fixtures::killed_at(h, h.calls(), m, kNextPeriod));
+        expect_backup(h);
+
+        auto r = h.run(" 12");
+        EXPECT_EQ(r.waiting_at, "class list");
+        EXPECT_EQ(h.text(5, 30, 22), " 1 .   WORLD HISTORY  ");
+        EXPECT_EQ(h.text(7, 30, 9), " 3 . ART ");
+        if (m.index <= commit) {
+            expect_unchanged(h);
+        } else {
+            expect_set_up(h);
+        }
+        expect_no_temporary_files(h);
+        expect_backup(h);
+    }
+}
+
+// A mark that does not read as the number of classes staged is reported at start-up, like any
+// damaged file of the folder, and nothing is renamed or deleted.
+TEST(NextMarkingPeriod, ADamagedMarkStopsTheStartWithItsReport) {
+    for (const std::string& mark : {std::string(), std::string("X\r\n"), std::string(" 18 \r\n")}) {
+        SCOPED_TRACE(mark);
+        Harness h;
+        three_classes(h);
+        h.put_file("~CLASS01.DAT.SET", kGradedNew);
+        h.put_file("~PERIOD.SET", mark);
+        auto r = h.run(" 12");
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.outcome.kind, app::Outcome::Kind::kFatal);
+        EXPECT_NE(r.outcome.report.find("~PERIOD.SET"), std::string::npos) << r.outcome.report;
+        EXPECT_EQ(h.file("CLASS01.DAT"), kGraded);
+        EXPECT_EQ(h.file("~CLASS01.DAT.SET"), kGradedNew);
     }
 }
 

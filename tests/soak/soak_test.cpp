@@ -192,7 +192,8 @@ class CompletionWatch {
         return expect_class_files_read(h_.dir());
     }
 
-    // Every class file has its copy on the destination, byte for byte, and the probe is gone.
+    // Every class file has its copy on the destination, byte for byte, the probe is gone, and
+    // the destination holds no other class file.
     void expect_backed_up() {
         ASSERT_NE(platform::drive_index(destination_), -1);
         const auto& drive = h_.drive_dir(destination_);
@@ -202,6 +203,11 @@ class CompletionWatch {
         }
         const auto on_drive = names_in(drive);
         EXPECT_EQ(std::count(on_drive.begin(), on_drive.end(), "TESTFILE"), 0);
+        // The backup is exactly the classes on file: no class of an older backup is left.
+        for (const std::string& name : on_drive) {
+            if (!platform::matches_class_pattern(name)) continue;
+            EXPECT_TRUE(h_.exists(name)) << name << " is left on " << destination_;
+        }
     }
 
     // The set-up comes only after a backup of every class as it was: the destination then holds

@@ -109,6 +109,12 @@ void FaultyDisk::remove_class_files() {
     inner_.remove_class_files();
 }
 
+void FaultyDisk::remove_class_files_except(const std::vector<std::string>& kept) {
+    check(platform::DiskOp::kRemoveClassFiles, "");
+    check_writable(platform::DiskOp::kRemoveClassFiles, "");
+    inner_.remove_class_files_except(kept);
+}
+
 std::string FaultyDisk::read_file(const std::string& name) {
     check(platform::DiskOp::kReadFile, name);
     return inner_.read_file(name);
@@ -149,14 +155,36 @@ void FaultyCalls::act_before(Call call, const std::string& name) {
     }
 }
 
+int FaultyCalls::count(Call call, const std::string& name) const {
+    int n = 0;
+    for (const auto& [key, calls] : counts_) {
+        if (key.first == call && (name.empty() || key.second == name)) n += calls;
+    }
+    return n;
+}
+
+void FaultyCalls::before_entry(std::string entry, int occurrence, std::function<void()> action) {
+    stops_.push_back(Stop{std::move(entry), occurrence, std::move(action)});
+}
+
+void FaultyCalls::about_to_note(const std::string& entry) {
+    // A write right after a write of the same file is no new entry of the journal.
+    if (entry.rfind("write ", 0) == 0 && !journal_.empty() && journal_.back() == entry) return;
+    for (Stop& stop : stops_) {
+        if (stop.entry == entry && ++stop.seen == stop.occurrence) stop.action();
+    }
+}
+
 void FaultyCalls::heal() {
     rules_.clear();
     actions_.clear();
+    stops_.clear();
     read_stops_.clear();
     space_left_ = -1;
 }
 
 bool FaultyCalls::fails(Call call, const std::string& name) {
+    ++counts_[{call, name}];
     for (Rule& r : rules_) {
         if (r.call != call || (!r.name.empty() && r.name != name)) continue;
         ++r.seen;
@@ -182,9 +210,10 @@ int FaultyCalls::open(const std::string& path, int flags, mode_t mode) {
     const std::string name = (flags & O_DIRECTORY) != 0 ? "." : leaf(path);
     act_before(Call::kOpen, name);
     if (fails(Call::kOpen, name)) return -1;
+    const bool writing = (flags & O_CREAT) != 0;
+    if (writing) about_to_note("create " + name);
     const int fd = inner_.open(path, flags, mode);
     if (fd < 0) return fd;
-    const bool writing = (flags & O_CREAT) != 0;
     open_[fd] = Open{name, 0, writing};
     if (writing) note("create " + name);
     return fd;
@@ -223,6 +252,7 @@ ssize_t FaultyCalls::write(int fd, const char* bytes, std::size_t size) {
         }
         if (static_cast<long>(size) > space_left_) size = static_cast<std::size_t>(space_left_);
     }
+    about_to_note("write " + name);
     const ssize_t n = inner_.write(fd, bytes, size);
     if (n > 0 && space_left_ >= 0) space_left_ -= n;
     if (n > 0) note("write " + name);
@@ -233,6 +263,7 @@ int FaultyCalls::fsync(int fd) {
     const std::string name = name_of(fd);
     act_before(Call::kFsync, name);
     if (fails(Call::kFsync, name)) return -1;
+    about_to_note("fsync " + name);
     note("fsync " + name);
     return really_sync_ ? inner_.fsync(fd) : 0;
 }
@@ -247,6 +278,7 @@ int FaultyCalls::close(int fd) {
         open_.erase(it);
     }
     act_before(Call::kClose, name);
+    if (writing) about_to_note("close " + name);
     const int result = inner_.close(fd);
     if (fails(Call::kClose, name)) return -1;
     if (writing) note("close " + name);
@@ -263,6 +295,7 @@ int FaultyCalls::fchmod(int fd, mode_t mode) {
 int FaultyCalls::rename(const std::string& from, const std::string& to) {
     act_before(Call::kRename, leaf(from));
     if (fails(Call::kRename, leaf(from))) return -1;
+    about_to_note("rename " + leaf(from) + " " + leaf(to));
     const int result = inner_.rename(from, to);
     if (result == 0) note("rename " + leaf(from) + " " + leaf(to));
     return result;
@@ -271,6 +304,7 @@ int FaultyCalls::rename(const std::string& from, const std::string& to) {
 int FaultyCalls::link(const std::string& from, const std::string& to) {
     act_before(Call::kLink, leaf(from));
     if (fails(Call::kLink, leaf(from))) return -1;
+    about_to_note("link " + leaf(from) + " " + leaf(to));
     const int result = inner_.link(from, to);
     if (result == 0) note("link " + leaf(from) + " " + leaf(to));
     return result;
@@ -279,9 +313,30 @@ int FaultyCalls::link(const std::string& from, const std::string& to) {
 int FaultyCalls::unlink(const std::string& path) {
     act_before(Call::kUnlink, leaf(path));
     if (fails(Call::kUnlink, leaf(path))) return -1;
+    about_to_note("unlink " + leaf(path));
     const int result = inner_.unlink(path);
     if (result == 0) note("unlink " + leaf(path));
     return result;
+}
+
+int FaultyCalls::fstat(int fd, struct stat& st) {
+    if (fails(Call::kFstat, name_of(fd))) return -1;
+    return inner_.fstat(fd, st);
+}
+
+int FaultyCalls::stat(const std::string& path, struct stat& st) {
+    if (fails(Call::kStat, leaf(path))) return -1;
+    return inner_.stat(path, st);
+}
+
+int FaultyCalls::lstat(const std::string& path, struct stat& st) {
+    if (fails(Call::kLstat, leaf(path))) return -1;
+    return inner_.lstat(path, st);
+}
+
+int FaultyCalls::list(const std::string& folder, std::vector<std::string>& names) {
+    if (fails(Call::kList, ".")) return -1;
+    return inner_.list(folder, names);
 }
 
 }  // namespace scoreloom::testing

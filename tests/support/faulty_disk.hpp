@@ -44,10 +44,14 @@ class FaultyDisk final : public platform::Disk {
     void rename(const std::string& from, const std::string& to) override;
     void remove(const std::string& name) override;
     void remove_class_files() override;
+    // Counted and failed as remove_class_files.
+    void remove_class_files_except(const std::vector<std::string>& kept) override;
     void remove_leftovers(std::span<const std::string_view> other_ends) override {
         inner_.remove_leftovers(other_ends);
     }
     std::string read_file(const std::string& name) override;
+    void flush_folder() override { inner_.flush_folder(); }
+    void look_again() override { inner_.look_again(); }
     int permissions(const std::string& name) override { return inner_.permissions(name); }
 
   private:
@@ -75,7 +79,7 @@ class FaultyDisk final : public platform::Disk {
 // The file calls of this machine with faults on purpose, below the disk: a read that stops
 // part-way through a line, a disk that fills at any byte, a flush of a file or of the folder
 // that fails. It records, in order, every call that creates, writes, flushes, names or deletes a
-// file, so that a test sees what a save did and in which order.
+// file, so that a test sees what a save did and in which order, and counts every call it makes.
 class FaultyCalls final : public platform::FileCalls {
   public:
     enum class Call : std::uint8_t {
@@ -87,7 +91,11 @@ class FaultyCalls final : public platform::FileCalls {
         kRename,
         kLink,
         kUnlink,
-        kChmod
+        kChmod,
+        kFstat,
+        kStat,
+        kLstat,
+        kList,
     };
 
     // Flushes are recorded but only made when really_sync is set: tests need the order, not the
@@ -116,21 +124,28 @@ class FaultyCalls final : public platform::FileCalls {
     const std::vector<std::string>& journal() const { return journal_; }
     void clear_journal() { journal_.clear(); }
 
+    // How many calls of the kind were made (on the file or folder of that name, the last part of
+    // its path, when a name is given; "." is the folder a disk flushes), failed ones included.
+    int count(Call call, const std::string& name = {}) const;
+
+    // Just before the call that would make the journal's entry for the occurrence-th time
+    // (counted from 1, as the journal counts: a run of writes is one), the action runs: a test
+    // ends the process there, as a crash or a kill would.
+    void before_entry(std::string entry, int occurrence, std::function<void()> action);
+
     int open(const std::string& path, int flags, mode_t mode) override;
     ssize_t read(int fd, char* buffer, std::size_t size) override;
     ssize_t write(int fd, const char* bytes, std::size_t size) override;
     int fsync(int fd) override;
     int close(int fd) override;
-    int fstat(int fd, struct stat& st) override { return inner_.fstat(fd, st); }
+    int fstat(int fd, struct stat& st) override;
     int fchmod(int fd, mode_t mode) override;
-    int stat(const std::string& path, struct stat& st) override { return inner_.stat(path, st); }
-    int lstat(const std::string& path, struct stat& st) override { return inner_.lstat(path, st); }
+    int stat(const std::string& path, struct stat& st) override;
+    int lstat(const std::string& path, struct stat& st) override;
     int rename(const std::string& from, const std::string& to) override;
     int link(const std::string& from, const std::string& to) override;
     int unlink(const std::string& path) override;
-    int list(const std::string& folder, std::vector<std::string>& names) override {
-        return inner_.list(folder, names);
-    }
+    int list(const std::string& folder, std::vector<std::string>& names) override;
 
   private:
     struct Rule {
@@ -156,9 +171,17 @@ class FaultyCalls final : public platform::FileCalls {
         long offset = 0;
         bool writing = false;
     };
-    // True (errno set) when a rule fails this call.
+    struct Stop {
+        std::string entry;
+        int occurrence;
+        std::function<void()> action;
+        int seen = 0;
+    };
+    // Counts the call, and is true (errno set) when a rule fails it.
     bool fails(Call call, const std::string& name);
     void act_before(Call call, const std::string& name);
+    // Runs the action of a stop before the call that makes this entry.
+    void about_to_note(const std::string& entry);
     void note(const std::string& entry);
     std::string name_of(int fd) const;
 
@@ -166,6 +189,8 @@ class FaultyCalls final : public platform::FileCalls {
     bool really_sync_;
     std::vector<Rule> rules_;
     std::vector<Action> actions_;
+    std::vector<Stop> stops_;
+    std::map<std::pair<Call, std::string>, int> counts_;
     std::vector<ReadStop> read_stops_;
     std::map<int, Open> open_;
     long space_left_ = -1;

@@ -142,11 +142,19 @@ testing::FaultyDisk& Harness::use_drive(char letter, const std::filesystem::path
     std::error_code ec;
     if (d.temporary) std::filesystem::remove_all(d.folder, ec);
     d.faults.reset();
+    d.disk.reset();
     d.folder = folder;
     d.temporary = false;
-    d.disk = platform::make_drive_disk(folder.string(), dir_.string(), false);
+    d.calls = std::make_unique<testing::FaultyCalls>();
+    d.disk = platform::make_drive_disk(folder.string(), dir_.string(), true, *d.calls);
     d.faults = std::make_unique<testing::FaultyDisk>(*d.disk);
     return *d.faults;
+}
+
+testing::FaultyCalls& Harness::drive_calls(char letter) {
+    Drive& d = drives_.at(static_cast<std::size_t>(platform::drive_index(letter)));
+    if (!d.calls) throw std::invalid_argument("no drive " + std::string(1, letter));
+    return *d.calls;
 }
 
 const std::filesystem::path& Harness::drive_dir(char letter) const {

@@ -145,6 +145,9 @@ class Harness {
     testing::FaultyDisk& use_drive(char letter);
     testing::FaultyDisk& use_drive(char letter, const std::filesystem::path& folder);
     const std::filesystem::path& drive_dir(char letter) const;
+    // The system's file calls of the drive's disk, and their record: the drive is durable, as
+    // the program's drives are, and its flushes are recorded, not waited for.
+    testing::FaultyCalls& drive_calls(char letter);
     // The names of the files in the drive's folder, sorted.
     std::vector<std::string> drive_file_names(char letter) const;
 
@@ -185,6 +188,7 @@ class Harness {
     struct Drive {
         std::filesystem::path folder;
         bool temporary = false;
+        std::unique_ptr<testing::FaultyCalls> calls;
         std::unique_ptr<platform::Disk> disk;
         std::unique_ptr<testing::FaultyDisk> faults;
     };
