@@ -70,10 +70,6 @@ class KeyDecoder {
 
     Unit decode(std::size_t at) const;
     Unit decode_escape(std::size_t at) const;
-    // The units after ESC [ (CSI), ESC O (SS3) and ESC ] P X ^ _ (the strings), from the ESC.
-    Unit decode_csi(std::size_t at) const;
-    Unit decode_ss3(std::size_t at) const;
-    Unit decode_string(std::size_t at) const;
     Unit decode_char(std::size_t at) const;
     Unit decode_utf8(std::size_t at) const;
     std::optional<Unit> match_binding(std::size_t at) const;
