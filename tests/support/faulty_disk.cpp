@@ -268,6 +268,14 @@ int FaultyCalls::fsync(int fd) {
     return really_sync_ ? inner_.fsync(fd) : 0;
 }
 
+int FaultyCalls::ftruncate(int fd, off_t length) {
+    const std::string name = name_of(fd);
+    if (fails(Call::kTruncate, name)) return -1;
+    const int result = inner_.ftruncate(fd, length);
+    if (result == 0) note("truncate " + name);
+    return result;
+}
+
 int FaultyCalls::close(int fd) {
     auto it = open_.find(fd);
     std::string name;

@@ -96,6 +96,7 @@ class FaultyCalls final : public platform::FileCalls {
         kStat,
         kLstat,
         kList,
+        kTruncate,
     };
 
     // Flushes are recorded but only made when really_sync is set: tests need the order, not the
@@ -119,8 +120,8 @@ class FaultyCalls final : public platform::FileCalls {
     // Takes the faults away again (the record stays).
     void heal();
 
-    // "create N", "write N" (one for a run of writes), "fsync N", "close N" (of a file written),
-    // "rename A B", "link A B", "unlink N"; the folder is ".".
+    // "create N", "write N" (one for a run of writes), "fsync N", "truncate N", "close N" (of a
+    // file written), "rename A B", "link A B", "unlink N"; the folder is ".".
     const std::vector<std::string>& journal() const { return journal_; }
     void clear_journal() { journal_.clear(); }
 
@@ -137,6 +138,7 @@ class FaultyCalls final : public platform::FileCalls {
     ssize_t read(int fd, char* buffer, std::size_t size) override;
     ssize_t write(int fd, const char* bytes, std::size_t size) override;
     int fsync(int fd) override;
+    int ftruncate(int fd, off_t length) override;
     int close(int fd) override;
     int fstat(int fd, struct stat& st) override;
     int fchmod(int fd, mode_t mode) override;
