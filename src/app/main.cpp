@@ -39,7 +39,7 @@ std::string about_text() {
            "\n"
            "Usage: scoreloom [--help | --version]\n"
            "       scoreloom list | export N | export --all DIR\n"
-           "       scoreloom import [--csv COLUMNS] [--dry-run] SUBJECT FILE\n"
+           "       scoreloom import [OPTIONS] SUBJECT FILE\n"
            "\n"
            "One SCORELOOM works in a folder at a time: a second start there (or an\n"
            "import) is refused while SCORELOOM or an import works there.\n"
