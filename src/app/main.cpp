@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +21,19 @@
 
 #ifndef SCORELOOM_VERSION
 #error "SCORELOOM_VERSION must be defined by the build"
+#endif
+
+#ifdef SCORELOOM_PLAIN_DELETE
+// The release build's delete is the C library's free, with which the C++ runtime's operator new
+// allocates (the other forms of delete come down to this one). The runtime's own lies in a part
+// of the program that nothing else uses at the start, which the first delete brought into
+// memory. The sanitizer builds keep the sanitizer's.
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #endif
 
 namespace {
@@ -68,6 +80,8 @@ std::string about_text() {
            "                     for (a USB stick's folder, for instance)\n"
            "  TERM               the kind of terminal; it must be set and known to the\n"
            "                     system\n"
+           "  ESCDELAY           milliseconds to wait for the rest of a key's sequence\n"
+           "                     before Esc is taken alone (0 to 10000; 100 by default)\n"
            "  LC_ALL, LC_CTYPE, LANG\n"
            "                     the locale: in a UTF-8 one the screen shows its lines\n"
            "                     and accented letters, in any other plain stand-ins\n"

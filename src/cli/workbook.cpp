@@ -3,9 +3,14 @@
 // part read by its reader (workbook_parts.*), with the words of the refusals.
 #include "cli/workbook.hpp"
 
+#include <locale.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -192,22 +197,77 @@ Sheet read_sheet(std::string_view bytes, const std::optional<std::string>& sheet
     return read_from(*archive, sheet_name, shown_name);
 }
 
+namespace {
+
+// A decimal number as a spreadsheet writes it into its file: an optional minus, digits with or
+// without a point, an optional exponent. std::from_chars takes no more than this (strtod would
+// also take a plus, hexadecimal and the infinities).
+bool plain_decimal(std::string_view s) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < s.size() && s[i] == '-') ++i;
+    std::size_t mantissa = digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == s.size();
+}
+
+// The C locale for the time an object lives, whatever the program's is: a number read and
+// written with a point.
+class InCLocale {
+  public:
+    InCLocale() : c_(newlocale(LC_ALL_MASK, "C", nullptr)) {
+        if (c_ != nullptr) before_ = uselocale(c_);
+    }
+    ~InCLocale() {
+        if (c_ == nullptr) return;
+        uselocale(before_);
+        freelocale(c_);
+    }
+    InCLocale(const InCLocale&) = delete;
+    InCLocale& operator=(const InCLocale&) = delete;
+
+  private:
+    locale_t c_;
+    locale_t before_ = nullptr;
+};
+
+}  // namespace
+
+// Read with strtod and written with snprintf, in the C locale, as std::from_chars and
+// std::to_chars would (their general format is printf's %g): those two bring libm in with them
+// (fesetround), which the program would then load at every start.
 std::string general_number(std::string_view value) {
     const std::string_view digits = trim(value);
-    double number = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(number)) {
+    if (!plain_decimal(digits)) return std::string(value);
+    const InCLocale c_locale;
+    const std::string text(digits);
+    char* end = nullptr;
+    errno = 0;
+    const double number = std::strtod(text.c_str(), &end);
+    if (errno == ERANGE || end != text.c_str() + text.size() || !std::isfinite(number)) {
         return std::string(value);
     }
-    if (number == std::floor(number) && std::fabs(number) < 1e15) {
+    // A whole number by the cast rather than std::floor, a call into libm too on the usual x86-64.
+    if (std::fabs(number) < 1e15 && number == static_cast<double>(static_cast<long long>(number))) {
         return std::to_string(static_cast<long long>(number));
     }
     char buffer[64];
-    const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::general, 15);
-    std::string shown(buffer, written.ptr);
-    std::replace(shown.begin(), shown.end(), 'e', 'E');
-    return shown;
+    const int written = std::snprintf(buffer, sizeof buffer, "%.15G", number);
+    return std::string(buffer, written > 0 ? static_cast<std::size_t>(written) : 0);
 }
 
 }  // namespace scoreloom::cli

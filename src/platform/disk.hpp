@@ -78,6 +78,10 @@ class Disk {
 
     // Fails with 53 when the file does not exist.
     virtual void probe(const std::string& name) = 0;
+    // Looks for a file as probe does, but answers false, without an exception, where probe fails
+    // with 53; any other failure is thrown as probe throws it. A scan passes over the names that
+    // are not there this way.
+    virtual bool present(const std::string& name);
     virtual void open_read(const std::string& name) = 0;
     // Reads the next line of the open file, without its line end (CR LF, CR or LF); of a line
     // longer than 4096 characters only the first 4096 are kept. Fails with 62 at the end. A read
@@ -128,6 +132,16 @@ class Disk {
     // step of the work, since a disk can be taken out between them.
     virtual void look_again() {}
 };
+
+inline bool Disk::present(const std::string& name) {
+    try {
+        probe(name);
+    } catch (const DiskFailure& f) {
+        if (f.code == code::kFileNotFound) return false;
+        throw;
+    }
+    return true;
+}
 
 inline constexpr std::size_t kLargestWholeFile = 16u << 20;
 

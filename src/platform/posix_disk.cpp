@@ -46,6 +46,10 @@ class PosixDisk final : public Disk {
     // A link is followed, as open_read follows it; a link to nothing is no missing file (a
     // rename into its name would destroy it) but a name that cannot be read.
     void probe(const std::string& name) override {
+        if (!present(name)) fail(ENOENT, DiskOp::kProbe, name);
+    }
+
+    bool present(const std::string& name) override {
         close_any();
         struct stat st {};
         if (sys_.stat(path(name), st) != 0) {
@@ -54,9 +58,11 @@ class PosixDisk final : public Disk {
             if (err == ENOENT && sys_.lstat(path(name), link) == 0) {
                 fail(ELOOP, DiskOp::kProbe, name);
             }
+            if (err == ENOENT) return false;
             fail(err, DiskOp::kProbe, name);
         }
         if (!S_ISREG(st.st_mode)) fail(EISDIR, DiskOp::kProbe, name);
+        return true;
     }
 
     // Opened without waiting, so a FIFO never holds the program; only a regular file is kept.

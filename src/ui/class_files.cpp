@@ -36,9 +36,9 @@ void scan_class_files(App& app) {
     arm(app, Handler::kDirectoryBuild);
     app.directory.empty();
     app.record.subject.clear();
-    // A class file that is not there is passed over by the handler; to the scan that is a probe
-    // failing with 53.
-    GatewayDisk disk(app, {.probe = Place::kDirectoryOpen});
+    // A class file that is not there is passed over: to the scan it is an answer (the handler
+    // would only pass over it), which the disk gives without an exception.
+    GatewayDisk disk(app, {.probe = Place::kDirectoryOpen, .missing_is_an_answer = true});
     record::renumber_class_files(disk,
                                  [&](const std::string& subject) { app.directory.add(subject); });
     app.record.subject.clear();

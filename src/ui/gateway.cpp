@@ -32,15 +32,7 @@ bool Gateway::probe(Place place, const std::string& name) {
 
 bool Gateway::exists(Place place, const std::string& name) {
     bool found = false;
-    run(place, [&] {
-        try {
-            disk_.probe(name);
-            found = true;
-        } catch (const platform::DiskFailure& f) {
-            if (f.code != platform::code::kFileNotFound) throw;
-            found = false;
-        }
-    });
+    run(place, [&] { found = disk_.present(name); });
     return found;
 }
 

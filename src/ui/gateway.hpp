@@ -61,8 +61,8 @@ class Gateway {
     // Each operation returns true when it was done, false when the handler chose to continue
     // after it without it. A handler that restarts an operation throws Transfer.
     bool probe(Place place, const std::string& name);
-    // Whether a file of that name is there: a missing file is an answer, not a failure; any other
-    // failure of the look goes to the handler.
+    // Whether a file of that name is there: a missing file is an answer, not a failure (and no
+    // exception: Disk::present); any other failure of the look goes to the handler.
     bool exists(Place place, const std::string& name);
     bool open_read(Place place, const std::string& name);
     // Reads a line and hands it to the parser, which throws a DiskFailure to refuse it; a

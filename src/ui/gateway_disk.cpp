@@ -14,6 +14,11 @@ void GatewayDisk::probe(const std::string& name) {
     }
 }
 
+bool GatewayDisk::present(const std::string& name) {
+    if (places_.missing_is_an_answer) return app_.files.exists(places_.probe, name);
+    return platform::Disk::present(name);
+}
+
 void GatewayDisk::open_read(const std::string& name) {
     app_.files.open_read(places_.open, name);
 }

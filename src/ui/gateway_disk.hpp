@@ -26,12 +26,14 @@ struct DiskPlaces {
 
 // A disk whose every step goes through the gateway. A probe that the handler passes over (the
 // start-up scan's handler does so for a file that is not there) is, to the caller, a probe failing
-// with 53; any other step passed over is taken as done.
+// with 53; any other step passed over is taken as done. present answers what probe finds; where a
+// missing file is an answer it asks the disk without an exception (Disk::present) and no handler.
 class GatewayDisk final : public platform::Disk {
   public:
     explicit GatewayDisk(App& app, DiskPlaces places = {}) : app_(app), places_(places) {}
 
     void probe(const std::string& name) override;
+    bool present(const std::string& name) override;
     void open_read(const std::string& name) override;
     std::string read_line() override;
     void create(const std::string& name, bool exclusive, int permissions) override;

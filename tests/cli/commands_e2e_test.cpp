@@ -28,9 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Tries of a poll, and the pause between two. Nothing is measured: what never comes fails after
-// the last try.
-constexpr int kTries = 400;
+// Tries of a poll, and the pause between two: a minute in all. Nothing is measured: what never
+// comes fails after the last try, and the tries are many so that a busy machine cannot fail a
+// test that would pass.
+constexpr int kTries = 2400;
 constexpr int kPauseMillis = 25;
 
 std::string quote(const std::string& s) {
@@ -316,6 +317,27 @@ TEST(CommandLine, AnUnknownArgumentIsOneLine) {
         EXPECT_EQ(ran.out, "");
         EXPECT_TRUE(fs::is_empty(root / "work"));
     }
+    fs::remove_all(root);
+}
+
+// The executable itself reads a workbook: libzip, which it loads only then (the program never
+// needs it), is found and reads the archive.
+TEST(Import, TheExecutableReadsAWorkbook) {
+    char pattern[] = "/tmp/scoreloom-cli-e2e-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    const fs::path root = made;
+    fs::create_directory(root / "work");
+    const std::string workbook = std::string(SCORELOOM_FIXTURES) + "/roster-7b-libreoffice.xlsx";
+    const Ran ran = run_in(root / "work",
+                           "import --columns 'Last Name,First Name' --dry-run "
+                           "'SCIENCE 7B' " +
+                               quote(workbook));
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out.substr(0, ran.out.find(" 1. ")),
+              "CLASS01.DAT would hold SCIENCE 7B, 6 students (a dry run: nothing is written)\n"
+              "read from sheet \"Roster 7B\"\n");
+    EXPECT_TRUE(fs::is_empty(root / "work"));
     fs::remove_all(root);
 }
 

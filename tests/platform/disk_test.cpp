@@ -306,5 +306,47 @@ TEST_F(DiskTest, ALinkIsReadThroughAndReplacedBySaving) {
     std::filesystem::remove_all(elsewhere);
 }
 
+// present answers what probe finds, without an exception for a name that holds nothing: false
+// where probe fails with 53, true where it succeeds, and probe's own failure for every other name
+// (a folder, a FIFO, a device, a link to nothing), on this machine's disk and on a disk whose
+// failures are made.
+TEST_F(DiskTest, PresentFindsWhatProbeFindsAndPassesOverAMissingName) {
+    put("CLASS01.DAT", "A\r\n");
+    ASSERT_EQ(::mkfifo((dir_ / "CLASS02.DAT").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir_ / "CLASS03.DAT");
+    std::filesystem::create_symlink("/dev/null", dir_ / "CLASS04.DAT");
+    std::filesystem::create_symlink(dir_ / "GONE.DAT", dir_ / "CLASS05.DAT");
+    std::filesystem::create_symlink(dir_ / "CLASS01.DAT", dir_ / "CLASS06.DAT");
+    struct Case {
+        const char* name;
+        int code;  // of probe, and of present unless 0 or 53
+    };
+    const Case cases[] = {{"CLASS01.DAT", 0},
+                          {"CLASS02.DAT", code::kAccessError},
+                          {"CLASS03.DAT", code::kAccessError},
+                          {"CLASS04.DAT", code::kAccessError},
+                          {"CLASS05.DAT", code::kAccessError},
+                          {"CLASS06.DAT", 0},
+                          {"CLASS07.DAT", code::kFileNotFound}};
+    FaultyDisk faulty(*disk_);
+    for (Disk* disk : {disk_.get(), static_cast<Disk*>(&faulty)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(failure_code([&] { disk->probe(c.name); }), c.code);
+            bool found = false;
+            const int code = failure_code([&] { found = disk->present(c.name); });
+            EXPECT_EQ(code, c.code == code::kFileNotFound ? 0 : c.code);
+            EXPECT_EQ(found, c.code == 0);
+        }
+    }
+    // A failure made for the probe is present's: 53 passes the name over, another is thrown.
+    faulty.fail(DiskOp::kProbe, 1, code::kFileNotFound, "CLASS01.DAT");
+    EXPECT_FALSE(faulty.present("CLASS01.DAT"));
+    faulty.heal();
+    faulty.fail(DiskOp::kProbe, 1, code::kDriveNotReady, "CLASS01.DAT");
+    EXPECT_EQ(failure_code([&] { faulty.present("CLASS01.DAT"); }), code::kDriveNotReady);
+    EXPECT_TRUE(faulty.present("CLASS01.DAT"));
+}
+
 }  // namespace
 }  // namespace scoreloom::platform

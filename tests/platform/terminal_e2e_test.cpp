@@ -1,11 +1,15 @@
 // The real scoreloom executable run in tmux: its first screens, its exit status, and the terminal
 // it leaves behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,10 +31,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Tries of a poll, and the pause between two. Nothing is measured: a screen that never appears
-// fails after the last try.
-constexpr int kTries = 400;
-constexpr useconds_t kPauseMicros = 25'000;
+// A poll looks again after each pause until what it waits for is there, and gives up only at the
+// deadline. Nothing is measured: a test that passes never comes near the deadline, which is long
+// so that a machine busy with other work cannot fail a test that would pass.
+constexpr std::chrono::seconds kDeadline{60};
+constexpr useconds_t kPauseMicros = 10'000;
+
+// Calls `done` until it is true (true), or until the deadline has passed (false).
+template <class Done>
+bool poll_until(Done&& done) {
+    const auto give_up = std::chrono::steady_clock::now() + kDeadline;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= give_up) return false;
+        usleep(kPauseMicros);
+    }
+}
 
 std::string quote(std::string_view s) {
     std::string out = "'";
@@ -120,6 +136,82 @@ bool contains(const Pane& pane, std::u32string_view text) {
     return false;
 }
 
+// The colours of a cell as the terminal shows them, in the terminal's numbers (ANSI order: 0
+// black, 1 red, 4 blue, 7 white, 8-15 bright); -1 for the terminal's default.
+struct CellColours {
+    int fg = -1;
+    int bg = -1;
+    bool blink = false;
+    friend bool operator==(const CellColours&, const CellColours&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CellColours& c) {
+    return out << "fg " << c.fg << " bg " << c.bg << (c.blink ? " blinking" : "");
+}
+
+// Applies the parameters of one SGR sequence.
+void apply_sgr(std::string_view params, CellColours& c) {
+    std::vector<int> n;
+    int value = 0;
+    for (char ch : params) {
+        if (ch == ';') {
+            n.push_back(value);
+            value = 0;
+        } else {
+            value = value * 10 + (ch - '0');
+        }
+    }
+    n.push_back(value);
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const int p = n[i];
+        if (p == 0) {
+            c = CellColours{};
+        } else if (p == 5) {
+            c.blink = true;
+        } else if (p == 25) {
+            c.blink = false;
+        } else if (p >= 30 && p <= 37) {
+            c.fg = p - 30;
+        } else if (p >= 90 && p <= 97) {
+            c.fg = p - 90 + 8;
+        } else if (p == 39) {
+            c.fg = -1;
+        } else if (p >= 40 && p <= 47) {
+            c.bg = p - 40;
+        } else if (p >= 100 && p <= 107) {
+            c.bg = p - 100 + 8;
+        } else if (p == 49) {
+            c.bg = -1;
+        } else if ((p == 38 || p == 48) && i + 2 < n.size() && n[i + 1] == 5) {
+            (p == 38 ? c.fg : c.bg) = n[i + 2];
+            i += 2;
+        }
+    }
+}
+
+// The colours of each cell of a row that capture-pane -e wrote, starting from the colours the
+// row before left; a row shorter than 80 columns is padded with its last colours.
+std::vector<CellColours> colours_of_row(std::string_view line, CellColours& now) {
+    std::vector<CellColours> cells;
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < line.size() &&
+                   (std::isdigit(static_cast<unsigned char>(line[j])) || line[j] == ';'))
+                ++j;
+            if (j < line.size() && line[j] == 'm') apply_sgr(line.substr(i + 2, j - i - 2), now);
+            i = j + 1;
+            continue;
+        }
+        const auto b = static_cast<unsigned char>(line[i]);
+        i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        cells.push_back(now);
+    }
+    while (cells.size() < 80)
+        cells.push_back(now);
+    return cells;
+}
+
 // A tmux server of its own (its socket in a new temporary directory), with scoreloom in its one
 // pane at 80 x 25, working in a new empty directory. A small shell around scoreloom writes its
 // exit status to a file and then keeps the pane open, so that the terminal as scoreloom left it
@@ -150,7 +242,7 @@ class ScoreloomInTmux {
     // command is typed into an interactive shell, which runs it as a job of its own (a process
     // group that a stop signal can stop); otherwise the pane runs the command itself.
     bool start(int columns = 80, int rows = 25, const std::string& term = "xterm-256color",
-               bool job_control_shell = false) {
+               bool job_control_shell = false, const std::string& settings = "") {
         if (dir_.empty()) return false;
         const std::string wrapper =
             "ulimit -c 0; stty -g > \"$2\"; "
@@ -162,11 +254,11 @@ class ScoreloomInTmux {
             "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
         const std::string command =
             "env -u LC_ALL -u LC_CTYPE -u SCORELOOM_DISPLAY -u NO_COLOR -u SCORELOOM_OWNER "
-            "TERM=" +
-            term + " LANG=C.UTF-8 ASAN_OPTIONS=" + quote(asan_options) + " /bin/sh -c " +
-            quote(wrapper) + " " + quote(SCORELOOM_EXE) + " " + quote(status_file().string()) +
-            " " + quote(settings_file("before").string()) + " " + quote(pid_file().string()) + " " +
-            quote(settings_file("after").string());
+            "-u ESCDELAY TERM=" +
+            term + " LANG=C.UTF-8 ASAN_OPTIONS=" + quote(asan_options) + " " + settings +
+            " /bin/sh -c " + quote(wrapper) + " " + quote(SCORELOOM_EXE) + " " +
+            quote(status_file().string()) + " " + quote(settings_file("before").string()) + " " +
+            quote(pid_file().string()) + " " + quote(settings_file("after").string());
         const std::string session = "new-session -d -s scoreloom -x " + std::to_string(columns) +
                                     " -y " + std::to_string(rows) + " -c " +
                                     quote(work_dir().string()) + " ";
@@ -186,15 +278,19 @@ class ScoreloomInTmux {
 
     // scoreloom's process id, once it has started.
     std::optional<pid_t> pid() const {
-        for (int i = 0; i < kTries; ++i) {
+        std::optional<pid_t> found;
+        poll_until([&] {
             std::ifstream in(pid_file());
             long pid = 0;
             std::string rest;
-            if (in >> pid && std::getline(in, rest) && pid > 0) return static_cast<pid_t>(pid);
-            usleep(kPauseMicros);
-        }
-        return std::nullopt;
+            if (in >> pid && std::getline(in, rest) && pid > 0) found = static_cast<pid_t>(pid);
+            return found.has_value();
+        });
+        return found;
     }
+
+    // The terminal device of the pane, the one scoreloom reads.
+    std::string tty() const { return format("#{pane_tty}"); }
 
     // Sends bytes to scoreloom exactly as given, as a terminal would.
     void send_bytes(std::string_view bytes) const {
@@ -228,14 +324,29 @@ class ScoreloomInTmux {
         return pane;
     }
 
+    // The colours of every cell of the pane (rows 1-25, columns 1-80).
+    std::vector<std::vector<CellColours>> capture_colours() const {
+        std::vector<std::vector<CellColours>> rows;
+        std::istringstream lines(run(tmux("capture-pane -e -p -t " + target())).output);
+        std::string line;
+        CellColours now;
+        while (rows.size() < 25 && std::getline(lines, line))
+            rows.push_back(colours_of_row(line, now));
+        return rows;
+    }
+
+    // A file in the folder scoreloom works in, before it starts.
+    void put_file(const std::string& name, const std::string& bytes) const {
+        std::ofstream(work_dir() / name, std::ios::binary) << bytes;
+    }
+
     // Captures the pane until the condition holds; the last capture either way.
     Pane wait_for(const std::function<bool(const Pane&)>& condition) const {
         Pane pane;
-        for (int i = 0; i < kTries; ++i) {
+        poll_until([&] {
             pane = capture();
-            if (condition(pane)) break;
-            usleep(kPauseMicros);
-        }
+            return condition(pane);
+        });
         return pane;
     }
 
@@ -254,15 +365,16 @@ class ScoreloomInTmux {
     // The exit status scoreloom ended with, once it has ended.
     std::optional<int> wait_for_exit() const {
         const fs::path file = status_file();
-        for (int i = 0; i < kTries; ++i) {
+        std::optional<int> found;
+        poll_until([&] {
             std::ifstream in(file);
             int status = -1;
             std::string rest;
             // The shell writes the number and its line end in one go; a complete line is needed.
-            if (in >> status && std::getline(in, rest) && !in.bad()) return status;
-            usleep(kPauseMicros);
-        }
-        return std::nullopt;
+            if (in >> status && std::getline(in, rest) && !in.bad()) found = status;
+            return found.has_value();
+        });
+        return found;
     }
 
   private:
@@ -363,6 +475,24 @@ TEST_F(TerminalEndToEnd, QuitFromTheMainMenuEndsWithStatusZero) {
     expect_terminal_restored(tmux_);
 }
 
+// What only a workbook's import or export needs is not loaded with the program: libzip,
+// libxlsxwriter and the libraries behind them (libcrypto ...) took longer to load than all the
+// rest of a start.
+TEST_F(TerminalEndToEnd, TheProgramLoadsNoLibraryOnlyAnImportNeeds) {
+    const std::optional<pid_t> pid = tmux_.pid();
+    ASSERT_TRUE(pid.has_value()) << "no process id";
+    std::ifstream maps("/proc/" + std::to_string(*pid) + "/maps");
+    std::string line;
+    int mapped = 0;
+    while (std::getline(maps, line)) {
+        ++mapped;
+        for (const char* library : {"libzip", "libxlsxwriter", "libminizip", "libcrypto"}) {
+            EXPECT_EQ(line.find(library), std::string::npos) << line;
+        }
+    }
+    EXPECT_GT(mapped, 0);
+}
+
 TEST_F(TerminalEndToEnd, CtrlCAtTheMainMenuIsTheBreakWithStatus130) {
     tmux_.send_keys("C-c");
     const std::optional<int> status = tmux_.wait_for_exit();
@@ -386,9 +516,54 @@ char process_state(pid_t pid) {
 }
 
 bool stopped(pid_t pid) {
-    for (int i = 0; i < kTries; ++i) {
-        if (process_state(pid) == 'T') return true;
-        usleep(kPauseMicros);
+    return poll_until([&] { return process_state(pid) == 'T'; });
+}
+
+// The bytes a process has read so far, from its files and its terminal.
+long bytes_read(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long value = -1;
+    while (in >> name >> value) {
+        if (name == "rchar:") return value;
+    }
+    return -1;
+}
+
+// True while a process sleeps waiting for input (in select or poll): it has done all it could
+// with what it read. Where the system does not name the wait ("0"), sleeping is taken for it.
+bool waiting_for_input(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+    std::string where;
+    in >> where;
+    const bool named = !where.empty() && where != "0";
+    return process_state(pid) == 'S' && (!named || where.find("select") != std::string::npos ||
+                                         where.find("poll") != std::string::npos);
+}
+
+// Waits until a process has read `count` bytes more than `before`, and waits for input again.
+bool has_read(pid_t pid, long before, long count) {
+    return poll_until([&] { return bytes_read(pid) >= before + count && waiting_for_input(pid); });
+}
+
+// The bytes sent to a terminal that nobody has read yet.
+int unread_bytes(const std::string& tty) {
+    const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int count = -1;
+    if (::ioctl(fd, FIONREAD, &count) != 0) count = -1;
+    ::close(fd);
+    return count;
+}
+
+// True when a signal waits to be delivered to a process (one that is stopped, say).
+bool signal_pending(pid_t pid, int sig) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("SigPnd:", 0) != 0 && line.rfind("ShdPnd:", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        if (mask & (1ULL << (sig - 1))) return true;
     }
     return false;
 }
@@ -538,6 +713,58 @@ INSTANTIATE_TEST_SUITE_P(BothTerminalTypes, TerminalKeys,
                              return name;
                          });
 
+// The palette reaches the terminal in its colours (the PC's numbers turned into the terminal's):
+// the title screen's normal colours (bright white on blue), its name (blinking red on white) and
+// its prompt (blue on white), and the emphasis colours (black on white) of a screen drawn later,
+// the backup's echo of a drive letter.
+TEST(Colours, EachRoleIsShownInItsColours) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ScoreloomInTmux tmux;
+    tmux.put_file("CLASS01.DAT", "CHEMISTRY\r\n 0 \r\n 0 \r\n");
+    ASSERT_TRUE(tmux.start());
+    ASSERT_TRUE(title_shown(tmux.wait_for(title_shown))) << "the title screen did not appear";
+    const CellColours normal{15, 4, false}, title{1, 7, true}, highlight{4, 7, false},
+        emphasis{0, 7, false};
+    const auto colour_at = [](const std::vector<std::vector<CellColours>>& cells, int row,
+                              int col) {
+        return cells.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(col - 1));
+    };
+    const std::vector<std::vector<CellColours>> cells = tmux.capture_colours();
+    ASSERT_EQ(cells.size(), 25u);
+    EXPECT_EQ(colour_at(cells, 1, 1), normal);    // the outer frame
+    EXPECT_EQ(colour_at(cells, 10, 26), normal);  // the block
+    EXPECT_EQ(colour_at(cells, 7, 31), normal);   // BRINDLECOTE
+    EXPECT_EQ(colour_at(cells, 12, 37), title);   // SCORELOOM
+    EXPECT_EQ(colour_at(cells, 12, 45), title);
+    EXPECT_EQ(colour_at(cells, 12, 46), normal);
+    EXPECT_EQ(colour_at(cells, 25, 30), highlight);  // PRESS ANY KEY FOR MENU
+    EXPECT_EQ(colour_at(cells, 25, 51), highlight);
+
+    tmux.send_keys("Space");
+    ASSERT_TRUE(menu_shown(tmux.wait_for(menu_shown)));
+    tmux.send_keys("8");
+    ASSERT_TRUE(shows_text(tmux.wait_for([](const Pane& p) {
+        return shows_text(p, 8, 29, U"1.  BACK UP ALL CLASSES");
+    }),
+                           8, 29, U"1.  BACK UP ALL CLASSES"));
+    tmux.send_keys("1");
+    const auto source_asked = [](const Pane& p) {
+        return shows_text(p, 8, 15, U"SOURCE DRIVE (A, B, OR C):");
+    };
+    ASSERT_TRUE(source_asked(tmux.wait_for(source_asked)));
+    tmux.send_keys("b");
+    const auto echoed = [](const Pane& p) { return shows_text(p, 8, 47, U"b"); };
+    ASSERT_TRUE(echoed(tmux.wait_for(echoed)));
+    const std::vector<std::vector<CellColours>> later = tmux.capture_colours();
+    ASSERT_EQ(later.size(), 25u);
+    EXPECT_EQ(colour_at(later, 8, 47), emphasis);
+    EXPECT_EQ(colour_at(later, 8, 15), normal);
+    tmux.send_keys("C-c");
+    const std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 130);
+}
+
 // The rows of the pane as one text, each row's trailing blanks taken off.
 std::u32string pane_text(const Pane& pane) {
     std::u32string text;
@@ -561,11 +788,98 @@ TEST(TerminalSize, ATerminalTooSmallSaysHowToEndTheProgramUntilEnlarged) {
         [&](const Pane& p) { return pane_text(p).find(U"saving") != std::u32string::npos; });
     EXPECT_EQ(pane_text(pane), notice);
     // Keys other than the break are thrown away; enlarged, the terminal shows the title screen.
+    // The terminal grows only once the program has read the key, so that the key is one typed on
+    // the small terminal, however busy the machine.
+    const std::optional<pid_t> pid = tmux.pid();
+    ASSERT_TRUE(pid.has_value()) << "no process id";
+    const long before = bytes_read(*pid);
     tmux.send_keys("Space");
+    ASSERT_TRUE(has_read(*pid, before, 1)) << "the key was never read";
     tmux.resize(80, 25);
     const Pane title = tmux.wait_for(title_shown);
     ASSERT_TRUE(title_shown(title)) << "the title screen did not appear after the resize";
     expect_title_screen(title);
+    ASSERT_TRUE(poll_until([&] { return waiting_for_input(*pid); }));
+    EXPECT_TRUE(title_shown(tmux.capture())) << "the key typed while small was taken";
+    tmux.send_keys("C-c");
+    const std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 130);
+}
+
+// A key sent to the notice but still unread when the terminal grows (the program was busy, here
+// stopped, meanwhile) was typed on the small terminal all the same: it is thrown away, and the
+// title screen comes back.
+TEST(TerminalSize, AKeySentToTheNoticeAndReadOnlyAfterTheTerminalGrewIsThrownAway) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ScoreloomInTmux tmux;
+    ASSERT_TRUE(tmux.start(60, 20));
+    const auto notice_shown = [](const Pane& p) {
+        const std::u32string text = pane_text(p);
+        return text.find(U"this one is 60x20") != std::u32string::npos &&
+               text.find(U"without saving.") != std::u32string::npos;
+    };
+    ASSERT_TRUE(notice_shown(tmux.wait_for(notice_shown))) << "the notice did not appear";
+    const std::optional<pid_t> pid = tmux.pid();
+    ASSERT_TRUE(pid.has_value()) << "no process id";
+    const std::string tty = tmux.tty();
+    ASSERT_TRUE(poll_until([&] { return waiting_for_input(*pid); }));
+
+    ASSERT_EQ(::kill(*pid, SIGSTOP), 0);
+    ASSERT_TRUE(stopped(*pid)) << "scoreloom did not stop";
+    tmux.send_keys("Space");
+    ASSERT_TRUE(poll_until([&] { return unread_bytes(tty) >= 1; })) << "the key never came";
+    tmux.resize(80, 25);
+    ASSERT_TRUE(poll_until([&] { return signal_pending(*pid, SIGWINCH); }))
+        << "the resize was never signalled";
+    ASSERT_EQ(::kill(*pid, SIGCONT), 0);
+
+    const Pane drawn = tmux.wait_for([](const Pane& p) { return title_shown(p) || menu_shown(p); });
+    ASSERT_TRUE(title_shown(drawn) || menu_shown(drawn)) << "nothing was drawn after the resize";
+    ASSERT_TRUE(poll_until([&] { return unread_bytes(tty) == 0 && waiting_for_input(*pid); }));
+    const Pane after = tmux.capture();
+    EXPECT_TRUE(title_shown(after)) << "the key sent to the notice was taken";
+    EXPECT_FALSE(menu_shown(after));
+    tmux.send_keys("C-c");
+    const std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 130);
+}
+
+// The parts of a key's sequence that reach the program apart, as over a slow remote link, are
+// one key: the program waits the escape delay (ESCDELAY, in milliseconds) for the rest. Here the
+// tail of Ctrl+Up comes long after the program began to wait for it, and Ctrl+Up, refused by the
+// subject field, types nothing.
+TEST(EscapeDelay, TheTailOfASequenceThatComesLateIsStillOneKey) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ScoreloomInTmux tmux;
+    ASSERT_TRUE(tmux.start(80, 25, "xterm-256color", false, "ESCDELAY=10000"));
+    ASSERT_TRUE(title_shown(tmux.wait_for(title_shown))) << "the title screen did not appear";
+    tmux.send_keys("Space");
+    ASSERT_TRUE(menu_shown(tmux.wait_for(menu_shown)));
+    tmux.send_keys("1");
+    ASSERT_TRUE(class_menu_shown(tmux.wait_for(class_menu_shown)));
+    tmux.send_keys("1");
+    ASSERT_TRUE(subject_field_shown(tmux.wait_for(subject_field_shown)));
+    tmux.send_keys("AB");
+    ASSERT_TRUE(shows_text(
+        tmux.wait_for([](const Pane& p) { return shows_text(p, 12, 27, U"AB"); }), 12, 27, U"AB"));
+
+    const std::optional<pid_t> pid = tmux.pid();
+    ASSERT_TRUE(pid.has_value()) << "no process id";
+    ASSERT_TRUE(poll_until([&] { return waiting_for_input(*pid); }));
+    const long before = bytes_read(*pid);
+    tmux.send_bytes("\x1b[1;5");
+    ASSERT_TRUE(has_read(*pid, before, 5)) << "the start of the sequence was never read";
+    // What is tested is a late tail: it comes a good while after the program has read the start
+    // and begun to wait, longer than the delay would be without ESCDELAY (100 ms), far shorter
+    // than the delay it sets. A busy machine only makes it later.
+    usleep(400'000);
+    tmux.send_bytes("A");
+    tmux.send_keys("C");
+    const Pane typed = tmux.wait_for(
+        [](const Pane& p) { return at(p, 12, 27, 40).find(U'C') != std::u32string::npos; });
+    EXPECT_TRUE(shows(typed, 12, 27, U"ABC" + std::u32string(37, U' ')));
     tmux.send_keys("C-c");
     const std::optional<int> status = tmux.wait_for_exit();
     ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
@@ -616,6 +930,7 @@ TEST(CommandLine, HelpListsTheCommandsTheFirstKeysAndTheSettings) {
              "  SCORELOOM_PRINTER  where reports print: a file, appended to (PRINTER.TXT",
              "  SCORELOOM_DRIVE_A, SCORELOOM_DRIVE_B, SCORELOOM_DRIVE_C",
              "  TERM               the kind of terminal; it must be set and known to the",
+             "  ESCDELAY           milliseconds to wait for the rest of a key's sequence",
              "  LC_ALL, LC_CTYPE, LANG",
          }) {
         EXPECT_NE(ran.output.find(std::string(line) + "\n"), std::string::npos)

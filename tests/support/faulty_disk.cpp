@@ -43,6 +43,16 @@ void FaultyDisk::probe(const std::string& name) {
     inner_.probe(name);
 }
 
+bool FaultyDisk::present(const std::string& name) {
+    try {
+        check(platform::DiskOp::kProbe, name);
+    } catch (const platform::DiskFailure& f) {
+        if (f.code == platform::code::kFileNotFound) return false;
+        throw;
+    }
+    return inner_.present(name);
+}
+
 void FaultyDisk::open_read(const std::string& name) {
     check(platform::DiskOp::kOpenRead, name);
     inner_.open_read(name);

@@ -34,6 +34,8 @@ class FaultyDisk final : public platform::Disk {
     int count(platform::DiskOp op) const { return counts_[static_cast<int>(op)]; }
 
     void probe(const std::string& name) override;
+    // A probe as far as the faults go (counted and failed as probe is); the inner disk's answer.
+    bool present(const std::string& name) override;
     void open_read(const std::string& name) override;
     std::string read_line() override;
     void create(const std::string& name, bool exclusive = false,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,10 +116,41 @@ INSTANTIATE_TEST_SUITE_P(
              "1",
              {ext(30), ext(120)}},
         Case{"Alt+Backspace and Alt+Enter", "\x1b\x7f\x1b\r", {ext(14), ext(28)}},
-        Case{"rxvt's Shift+Up and Ctrl+Up", "\x1b[a\x1bOa", {kNoUse, kNoUse}},
         Case{"keys by code: a, Ctrl+c, Ctrl+Enter",
              "\x1b[97u\x1b[99;5u\x1b[27;5;13~",
              {ch('a'), Key::brk(), kNoUse}}));
+
+// rxvt gives its modifiers in the final byte ("$" Shift, "^" Ctrl, "@" Ctrl and Shift), in
+// lower-case arrows (ESC [ a Shift, ESC O a Ctrl), and Alt as Esc before the key's sequence; each
+// is the key xterm's parameter gives for the same combination.
+INSTANTIATE_TEST_SUITE_P(
+    RxvtModifiedKeys, Decoded,
+    ::testing::Values(
+        Case{"Shift+Ins and Shift+Del have no PC code", "\x1b[2$\x1b[3$", {kNoUse, kNoUse}},
+        Case{"Ctrl+Home and Ctrl+End", "\x1b[7^\x1b[8^", {ext(119), ext(117)}},
+        Case{"Ctrl+Ins, Ctrl+Del, Ctrl+PgUp, Ctrl+PgDn",
+             "\x1b[2^\x1b[3^\x1b[5^\x1b[6^",
+             {ext(146), ext(147), ext(132), ext(118)}},
+        Case{"Ctrl+Shift+Del and Ctrl+Shift+Home", "\x1b[3@\x1b[7@", {ext(147), ext(119)}},
+        Case{"Ctrl+F1 and Ctrl+F10", "\x1b[11^\x1b[21^", {ext(94), ext(103)}},
+        Case{"Shift+F11, Shift+F12, Ctrl+F12",
+             "\x1b[23$\x1b[24$\x1b[24^",
+             {ext(135), ext(136), ext(138)}},
+        Case{"Shift with the arrows has no PC code",
+             "\x1b[a\x1b[b\x1b[c\x1b[d",
+             {kNoUse, kNoUse, kNoUse, kNoUse}},
+        Case{"Ctrl+Up, Ctrl+Down, Ctrl+Right, Ctrl+Left",
+             "\x1bOa\x1bOb\x1bOc\x1bOd",
+             {ext(141), ext(145), ext(116), ext(115)}},
+        Case{"Alt+Up and Alt+Del", "\x1b\x1b[A\x1b\x1b[3~", {ext(152), ext(163)}},
+        Case{"Alt+F1 in both forms", "\x1b\x1bOP\x1b\x1b[11~", {ext(104), ext(104)}},
+        Case{"Alt+Ctrl+Up and Alt+Ctrl+Home", "\x1b\x1bOa\x1b\x1b[7^", {ext(152), ext(151)}},
+        Case{"Shift+Ins typed before a letter keeps the letter", "\x1b[2$x", {kNoUse, ch('x')}},
+        Case{"Esc twice before a letter is Esc, then Alt with it",
+             "\x1b\x1b"
+             "a",
+             {ch(27), ext(30)}},
+        Case{"Esc before a report stands alone", "\x1b\x1b[I", {ch(27)}}));
 
 // The keypad in application mode gives what is printed on its keys.
 INSTANTIATE_TEST_SUITE_P(Keypad, Decoded,
@@ -166,6 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
              {ch('a'), ch('b')}},
         Case{"a sequence cut off by a new one", "\x1b[1\x1b[A", {ext(scan::kUp)}},
         Case{"a title cut off by a key sequence", "\x1b]0;ti\x1b[B", {ext(scan::kDown)}},
+        Case{"Alt+Ctrl+C, Esc and Ctrl+C in one read, is the break",
+             "\x1b\x03",
+             {ch(27), Key::brk()}},
         Case{"Ctrl+C cuts off any sequence and is the break",
              "\x1b]0;ti\x03\x1bP1\x03\x1b[M \x03\x1b[1\x03\x1bO\x03\x1b(\x03",
              std::vector<Key>(6, Key::brk())}));
@@ -174,34 +209,39 @@ INSTANTIATE_TEST_SUITE_P(
 // field admits; what follows them is read as it comes.
 INSTANTIATE_TEST_SUITE_P(
     NotUtf8, Decoded,
-    ::testing::Values(Case{"A, 0xFF, B, C",
-                           "A\xff"
-                           "BC",
-                           {ch('A'), kNoUse, ch('B'), ch('C')}},
-                      Case{"eight invalid bytes are eight keys", std::string(8, '\xff'),
-                           std::vector<Key>(8, kNoUse)},
-                      Case{"a Latin-1 byte in a paste",
-                           "caf\xe9 ok",
-                           {ch('c'), ch('a'), ch('f'), kNoUse, ch(' '), ch('o'), ch('k')}},
-                      Case{"a lead byte broken off by ASCII",
-                           "\xc3"
-                           "A",
-                           {kNoUse, ch('A')}},
-                      Case{"a lone continuation byte",
-                           "\x80"
-                           "A",
-                           {kNoUse, ch('A')}},
-                      Case{"an unfinished character at the end", "A\xe2\x82", {ch('A'), kNoUse}},
-                      Case{"an overlong form", "\xc0\xaf", {kNoUse, kNoUse}},
-                      Case{"a surrogate", "\xed\xa0\x80", {kNoUse, kNoUse, kNoUse}},
-                      Case{"the euro sign, not in code page 437",
-                           "\xe2\x82\xac"
-                           "A",
-                           {kNoUse, ch('A')}},
-                      Case{"Alt with a non-ASCII character",
-                           "\x1b\xc3\xa9"
-                           "A",
-                           {kNoUse, ch('A')}}));
+    ::testing::Values(
+        Case{"A, 0xFF, B, C",
+             "A\xff"
+             "BC",
+             {ch('A'), kNoUse, ch('B'), ch('C')}},
+        Case{"eight invalid bytes are eight keys", std::string(8, '\xff'),
+             std::vector<Key>(8, kNoUse)},
+        Case{"a Latin-1 byte in a paste",
+             "caf\xe9 ok",
+             {ch('c'), ch('a'), ch('f'), kNoUse, ch(' '), ch('o'), ch('k')}},
+        Case{"a lead byte broken off by ASCII",
+             "\xc3"
+             "A",
+             {kNoUse, ch('A')}},
+        Case{"a lone continuation byte",
+             "\x80"
+             "A",
+             {kNoUse, ch('A')}},
+        Case{"an unfinished character at the end", "A\xe2\x82", {ch('A'), kNoUse}},
+        Case{"an overlong form", "\xc0\xaf", {kNoUse, kNoUse}},
+        Case{"an overlong A of three bytes, never A", "\xe0\x81\x81", {kNoUse, kNoUse, kNoUse}},
+        Case{"an overlong A of four bytes, never A",
+             "\xf0\x80\x81\x81",
+             {kNoUse, kNoUse, kNoUse, kNoUse}},
+        Case{"a surrogate", "\xed\xa0\x80", {kNoUse, kNoUse, kNoUse}},
+        Case{"the euro sign, not in code page 437",
+             "\xe2\x82\xac"
+             "A",
+             {kNoUse, ch('A')}},
+        Case{"Alt with a non-ASCII character",
+             "\x1b\xc3\xa9"
+             "A",
+             {kNoUse, ch('A')}}));
 
 TEST(KeyDecoder, AUnitSplitAcrossReadsIsOneKey) {
     KeyDecoder decoder;
@@ -221,6 +261,88 @@ TEST(KeyDecoder, EscWaitsForTheEscapeDelayThenStandsAlone) {
     decoder.feed("\x1b");
     EXPECT_FALSE(decoder.next(false));
     EXPECT_EQ(decoder.next(true), ch(27));
+}
+
+using namespace std::chrono_literals;
+using Clock = KeyDecoder::Clock;
+
+// The keys bytes fed at given times give, each piece taken at the time it comes.
+struct Arrival {
+    std::chrono::milliseconds at;
+    std::string bytes;
+};
+
+std::string keys_of(KeyDecoder& decoder, const std::vector<Arrival>& arrivals,
+                    std::chrono::milliseconds end) {
+    const Clock::time_point start{};
+    std::vector<Key> keys;
+    for (const Arrival& a : arrivals) {
+        // Whatever is due before the piece comes is settled first.
+        while (std::optional<Key> k = decoder.next_at(start + a.at))
+            keys.push_back(*k);
+        decoder.feed(a.bytes, start + a.at);
+        while (std::optional<Key> k = decoder.next_at(start + a.at))
+            keys.push_back(*k);
+    }
+    while (std::optional<Key> k = decoder.next_at(start + end))
+        keys.push_back(*k);
+    return show(keys);
+}
+
+struct Timed {
+    const char* what;
+    std::vector<Arrival> arrivals;
+    const char* keys;
+};
+
+class TimedArrivals : public ::testing::TestWithParam<Timed> {};
+
+// A key's sequence whose parts come apart over a slow link is one key as long as no pause
+// within it reaches the escape delay (100 ms); a pause of the whole delay settles what was held.
+TEST_P(TimedArrivals, GiveTheKeys) {
+    const Timed& t = GetParam();
+    KeyDecoder decoder;
+    EXPECT_EQ(keys_of(decoder, t.arrivals, 1000ms), t.keys) << t.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SlowLink, TimedArrivals,
+    ::testing::Values(
+        Timed{
+            "Ctrl+Up, its final byte 30 ms late", {{0ms, "AB\x1b[1;5"}, {30ms, "A"}}, "AB[0;141]"},
+        Timed{"Up, a byte every 90 ms", {{0ms, "\x1b"}, {90ms, "["}, {180ms, "A"}}, "[0;72]"},
+        Timed{"F5, its tail 99 ms late", {{0ms, "\x1b[1"}, {99ms, "5~"}}, "[0;63]"},
+        Timed{"Esc, then a letter 100 ms later", {{0ms, "\x1b"}, {100ms, "p"}}, "[27]p"},
+        Timed{"a sequence broken off by a pause of 100 ms", {{0ms, "\x1b[1;5"}, {100ms, "A"}}, "A"},
+        Timed{"a character cut by a pause", {{0ms, "\xc3"}, {100ms, "\xa9"}}, "[0;0][0;0]"},
+        Timed{"a character whose second byte is late", {{0ms, "\xc3"}, {60ms, "\xa9"}}, "[130]"}));
+
+TEST(KeyDecoder, EscAloneWaitsTheWholeDelay) {
+    const Clock::time_point start{};
+    KeyDecoder decoder;
+    decoder.feed("\x1b", start);
+    EXPECT_EQ(decoder.settles_in(start), 100ms);
+    EXPECT_FALSE(decoder.next_at(start + 99ms));
+    EXPECT_EQ(decoder.settles_in(start + 99ms), 1ms);
+    EXPECT_EQ(decoder.settles_in(start + 99ms + 500us), 1ms);  // rounded up, never early
+    EXPECT_EQ(decoder.next_at(start + 100ms), ch(27));
+    EXPECT_FALSE(decoder.settles_in(start + 100ms));  // nothing held
+}
+
+// ESCDELAY sets the delay in milliseconds, as for other programs of the terminal.
+TEST(KeyDecoder, TheEscapeDelayIsSetByEscdelay) {
+    const std::pair<const char*, std::chrono::milliseconds> cases[] = {
+        {nullptr, 100ms}, {"", 100ms},   {"0", 0ms},      {"250", 250ms}, {"10000", 10000ms},
+        {"10001", 100ms}, {"-5", 100ms}, {"25ms", 100ms}, {" 25", 100ms}, {"99999999999999", 100ms},
+    };
+    for (const auto& [setting, delay] : cases) {
+        EXPECT_EQ(scoreloom::platform::escape_delay_from(setting), delay)
+            << (setting ? setting : "(unset)");
+    }
+    KeyDecoder slow(true, {}, {}, 250ms);
+    EXPECT_EQ(keys_of(slow, {{0ms, "\x1b[1;5"}, {200ms, "A"}}, 1000ms), "[0;141]");
+    KeyDecoder fast(true, {}, {}, 0ms);
+    EXPECT_EQ(keys_of(fast, {{0ms, "\x1b"}, {1ms, "\x1b[A"}}, 1000ms), "[27][0;72]");
 }
 
 TEST(KeyDecoder, AnUnfinishedSequenceIsDroppedWhenTheInputPauses) {
