@@ -516,6 +516,111 @@ KeyDecoder::Unit KeyDecoder::decode_utf8(std::size_t at) const {
     return Unit{Unit::kKey, static_cast<std::size_t>(need) + 1, unicode_key(cp)};
 }
 
+KeyDecoder::Unit KeyDecoder::decode_csi(std::size_t at, int extra) const {
+    const std::size_t end = buffer_.size();
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
+    const auto drop = [&](std::size_t to) { return Unit{Unit::kDrop, to - at, {}}; };
+    const auto key = [&](std::size_t to, Key k) { return Unit{Unit::kKey, to - at, k}; };
+    const Unit incomplete{Unit::kIncomplete, 0, {}};
+
+    std::size_t i = at + 2;
+    if (i >= end) return incomplete;
+    // The Linux console's F1 to F5: ESC [ [ A to E.
+    if (byte(i) == '[') {
+        if (i + 1 >= end) return incomplete;
+        const unsigned char f = byte(i + 1);
+        if (f >= 'A' && f <= 'E') {
+            return key(i + 2, *extended(static_cast<std::uint8_t>(scan::kF1 + f - 'A'),
+                                        with_bits(1, extra)));
+        }
+        return is_final(f) ? drop(i + 2) : drop(i + 1);
+    }
+    // A mouse report of the old kind: ESC [ M and three characters.
+    if (byte(i) == 'M') {
+        std::size_t j = i + 1;
+        for (int n = 0; n < 3; ++n) {
+            if (j >= end) return incomplete;
+            if (byte(j) < 0x20) return drop(j);  // no report: its bytes are 32 or more
+            if (utf8_ && byte(j) >= 0xC2) {
+                const Unit ch = decode_utf8(j);
+                if (ch.kind == Unit::kIncomplete) return incomplete;
+                j += ch.length;
+            } else {
+                ++j;
+            }
+        }
+        return drop(j);
+    }
+    bool malformed = false, intermediates = false, digits_only = true;
+    for (std::size_t j = i; j < end; ++j) {
+        const unsigned char b = byte(j);
+        if (is_param(b)) {
+            malformed = malformed || intermediates;
+            digits_only = digits_only && b <= '9';
+        } else if (b == '$' && !intermediates && digits_only && j > i) {
+            // rxvt's Shift with a key of the "~" kind (ESC [ 2 $): its final byte is an
+            // intermediate one to the grammar, so the key ends here.
+            const std::optional<Key> k =
+                csi_key(std::string_view(buffer_).substr(i, j - i), b, extra);
+            return k ? key(j + 1, *k) : drop(j + 1);
+        } else if (is_intermediate(b)) {
+            intermediates = true;
+        } else if (is_final(b)) {
+            if (malformed || intermediates) return drop(j + 1);
+            const std::optional<Key> k =
+                csi_key(std::string_view(buffer_).substr(i, j - i), b, extra);
+            return k ? key(j + 1, *k) : drop(j + 1);
+        } else if (b == kCan || b == kSub) {
+            return drop(j + 1);  // cancelled
+        } else {
+            return drop(j);  // broken off; the byte that broke it is read on its own
+        }
+    }
+    return incomplete;
+}
+
+KeyDecoder::Unit KeyDecoder::decode_ss3(std::size_t at, int extra) const {
+    const std::size_t end = buffer_.size();
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
+    const auto drop = [&](std::size_t to) { return Unit{Unit::kDrop, to - at, {}}; };
+    const auto key = [&](std::size_t to, Key k) { return Unit{Unit::kKey, to - at, k}; };
+    const Unit incomplete{Unit::kIncomplete, 0, {}};
+
+    std::size_t j = at + 2;
+    while (j < end && is_param(byte(j)))
+        ++j;
+    if (j >= end) return incomplete;
+    const unsigned char b = byte(j);
+    if (is_final(b) || (b == ' ' && j == at + 2)) {
+        const std::optional<Key> k =
+            ss3_key(std::string_view(buffer_).substr(at + 2, j - at - 2), b, extra);
+        return k ? key(j + 1, *k) : drop(j + 1);
+    }
+    if (b == kCan || b == kSub) return drop(j + 1);
+    return drop(j);
+}
+
+// Up to BEL or ST (ESC \).
+KeyDecoder::Unit KeyDecoder::decode_string(std::size_t at) const {
+    const std::size_t end = buffer_.size();
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
+    const auto drop = [&](std::size_t to) { return Unit{Unit::kDrop, to - at, {}}; };
+    const Unit incomplete{Unit::kIncomplete, 0, {}};
+
+    for (std::size_t j = at + 2; j < end; ++j) {
+        const unsigned char b = byte(j);
+        if (b == kBel || b == kCan || b == kSub) return drop(j + 1);
+        // Ctrl+C is never part of a string: the break always gets through.
+        if (b == kCtrlC) return drop(j);
+        if (!utf8_ && b == 0x9C) return drop(j + 1);
+        if (b == kEscByte) {
+            if (j + 1 >= end) return incomplete;
+            return byte(j + 1) == '\\' ? drop(j + 2) : drop(j);
+        }
+    }
+    return incomplete;
+}
+
 KeyDecoder::Unit KeyDecoder::decode_escape(std::size_t at, int extra) const {
     const std::size_t end = buffer_.size();
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
@@ -542,93 +647,10 @@ KeyDecoder::Unit KeyDecoder::decode_escape(std::size_t at, int extra) const {
         return key(at + 1, Key::character(kEsc));
     }
 
-    if (c == '[') {
-        std::size_t i = at + 2;
-        if (i >= end) return incomplete;
-        // The Linux console's F1 to F5: ESC [ [ A to E.
-        if (byte(i) == '[') {
-            if (i + 1 >= end) return incomplete;
-            const unsigned char f = byte(i + 1);
-            if (f >= 'A' && f <= 'E') {
-                return key(i + 2, *extended(static_cast<std::uint8_t>(scan::kF1 + f - 'A'),
-                                            with_bits(1, extra)));
-            }
-            return is_final(f) ? drop(i + 2) : drop(i + 1);
-        }
-        // A mouse report of the old kind: ESC [ M and three characters.
-        if (byte(i) == 'M') {
-            std::size_t j = i + 1;
-            for (int n = 0; n < 3; ++n) {
-                if (j >= end) return incomplete;
-                if (byte(j) < 0x20) return drop(j);  // no report: its bytes are 32 or more
-                if (utf8_ && byte(j) >= 0xC2) {
-                    const Unit ch = decode_utf8(j);
-                    if (ch.kind == Unit::kIncomplete) return incomplete;
-                    j += ch.length;
-                } else {
-                    ++j;
-                }
-            }
-            return drop(j);
-        }
-        bool malformed = false, intermediates = false, digits_only = true;
-        for (std::size_t j = i; j < end; ++j) {
-            const unsigned char b = byte(j);
-            if (is_param(b)) {
-                malformed = malformed || intermediates;
-                digits_only = digits_only && b <= '9';
-            } else if (b == '$' && !intermediates && digits_only && j > i) {
-                // rxvt's Shift with a key of the "~" kind (ESC [ 2 $): its final byte is an
-                // intermediate one to the grammar, so the key ends here.
-                const std::optional<Key> k =
-                    csi_key(std::string_view(buffer_).substr(i, j - i), b, extra);
-                return k ? key(j + 1, *k) : drop(j + 1);
-            } else if (is_intermediate(b)) {
-                intermediates = true;
-            } else if (is_final(b)) {
-                if (malformed || intermediates) return drop(j + 1);
-                const std::optional<Key> k =
-                    csi_key(std::string_view(buffer_).substr(i, j - i), b, extra);
-                return k ? key(j + 1, *k) : drop(j + 1);
-            } else if (b == kCan || b == kSub) {
-                return drop(j + 1);  // cancelled
-            } else {
-                return drop(j);  // broken off; the byte that broke it is read on its own
-            }
-        }
-        return incomplete;
-    }
-
-    if (c == 'O') {
-        std::size_t j = at + 2;
-        while (j < end && is_param(byte(j)))
-            ++j;
-        if (j >= end) return incomplete;
-        const unsigned char b = byte(j);
-        if (is_final(b) || (b == ' ' && j == at + 2)) {
-            const std::optional<Key> k =
-                ss3_key(std::string_view(buffer_).substr(at + 2, j - at - 2), b, extra);
-            return k ? key(j + 1, *k) : drop(j + 1);
-        }
-        if (b == kCan || b == kSub) return drop(j + 1);
-        return drop(j);
-    }
-
-    // Strings: OSC, DCS, SOS, PM and APC, up to BEL or ST (ESC \).
-    if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
-        for (std::size_t j = at + 2; j < end; ++j) {
-            const unsigned char b = byte(j);
-            if (b == kBel || b == kCan || b == kSub) return drop(j + 1);
-            // Ctrl+C is never part of a string: the break always gets through.
-            if (b == kCtrlC) return drop(j);
-            if (!utf8_ && b == 0x9C) return drop(j + 1);
-            if (b == kEscByte) {
-                if (j + 1 >= end) return incomplete;
-                return byte(j + 1) == '\\' ? drop(j + 2) : drop(j);
-            }
-        }
-        return incomplete;
-    }
+    if (c == '[') return decode_csi(at, extra);
+    if (c == 'O') return decode_ss3(at, extra);
+    // Strings: OSC, DCS, SOS, PM and APC.
+    if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') return decode_string(at);
 
     // ESC, intermediate bytes and a final byte: ESC ( B, ESC # 8 ...
     if (is_intermediate(c)) {
