@@ -93,7 +93,7 @@ Dest subject_list(App& app) {
     for (;;) {
         subject_number_prompt(app);
         const std::string typed =
-            enter_field(app, {FieldKind::kAlpha, 2, 0, 0, 0, RangeReaction::kNone});
+            enter_field(app, {FieldKind::kAsciiAlpha, 2, 0, 0, 0, RangeReaction::kNone});
         if (number_check(app, typed, 2, 1, app.directory.count) == NumberCheck::kNeg) {
             return revise_or_delete(app, static_cast<int>(record::typed_number(typed)));
         }

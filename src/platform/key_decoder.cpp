@@ -128,10 +128,13 @@ Key plain_control(unsigned char c) {
     }
 }
 
+// A typed character: its code where code page 437 holds it, a combining accent as itself (a
+// field composes it with the letter before it), anything else the key of no use.
 Key unicode_key(char32_t ch) {
     if (const std::optional<std::uint8_t> code = cp437::from_unicode(ch)) {
         return Key::character(*code);
     }
+    if (cp437::is_combining_accent(ch)) return Key::combining(ch);
     return kNoUse;
 }
 

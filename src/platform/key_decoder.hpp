@@ -24,7 +24,9 @@ namespace scoreloom::platform {
 // What the keys give:
 // - Enter (CR, LF) is 13, Backspace (BS, DEL) is 8, Esc alone is 27, Ctrl+C is the break, NUL
 //   (Ctrl+Space) is the extended key 3, other control characters and printable ASCII are
-//   themselves, a character that code page 437 holds is its code.
+//   themselves, a character that code page 437 holds is its code, and a combining accent
+//   (U+0300 to U+036F) is the key of no use carrying the accent, which a field of names
+//   composes with the letter before it.
 // - The cursor, editing and function keys are the PC's extended keys. With Shift, Ctrl or Alt
 //   (xterm's modifier parameter; rxvt's final "$", "^" or "@" and its lower-case arrows; Esc
 //   before a key or a key's sequence for Alt) they are the PC's scan code of that combination

@@ -2,6 +2,10 @@
 // marked in the highlight colours.
 #include "ui/field_editor.hpp"
 
+#include <cstdint>
+#include <optional>
+
+#include "platform/cp437.hpp"
 #include "platform/keys.hpp"
 #include "record/typed_values.hpp"
 #include "ui/app.hpp"
@@ -16,6 +20,8 @@ bool admitted(FieldKind kind, const platform::Key& key, bool first) {
     const std::uint8_t c = key.code;
     switch (kind) {
         case FieldKind::kAlpha:
+            return platform::cp437::is_text_code(c);
+        case FieldKind::kAsciiAlpha:
             return c >= 32 && c <= 126;
         case FieldKind::kNumer:
             return c >= '0' && c <= '9';
@@ -54,7 +60,7 @@ std::string enter_field(App& app, const FieldSettings& f) {
         const platform::Key key = con.wait_key();
         const int length = static_cast<int>(text.size());
         if (!key.is_extended() && key.code == platform::kEnter) {
-            if (f.kind != FieldKind::kAlpha) {
+            if (f.kind == FieldKind::kNumer || f.kind == FieldKind::kGrade) {
                 const long v = record::typed_number(text);
                 if (v < f.lower || v > f.upper) {
                     con.beep();
@@ -100,6 +106,18 @@ std::string enter_field(App& app, const FieldSettings& f) {
             con.write(" ");
             con.locate(row, col + length - 1);
             continue;
+        }
+        // A combining accent becomes one letter with the letter before it, as import takes
+        // it; it adds no character, so a full field takes it too.
+        if (key.is_extended() && key.accent != 0 && f.kind == FieldKind::kAlpha && length > 0) {
+            const auto last = static_cast<std::uint8_t>(text.back());
+            if (const std::optional<std::uint8_t> letter =
+                    platform::cp437::compose_code(last, key.accent)) {
+                text.back() = static_cast<char>(*letter);
+                con.locate(row, col + length - 1);
+                con.write(std::string(1, static_cast<char>(*letter)));
+                continue;
+            }
         }
         if (length >= f.max_length || !admitted(f.kind, key, text.empty())) {
             con.beep();

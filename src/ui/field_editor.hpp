@@ -9,9 +9,13 @@ namespace scoreloom::ui {
 struct App;
 
 enum class FieldKind {
-    kAlpha,  // codes 32 to 126
+    // Names, subjects, descriptions and dates: codes 32 to 126 and 128 to 255 (the code page's
+    // letters and signs, typed in UTF-8), a combining accent taken into the letter before it.
+    kAlpha,
     kNumer,  // digits
     kGrade,  // digits, or "X"/"x" as the first character
+    // Codes 32 to 126 only: a number typed as text, for the number check.
+    kAsciiAlpha,
 };
 
 enum class RangeReaction { kNone, kMessage, kSilent };

@@ -973,6 +973,39 @@ TEST(Import, TheImportedClassLoadsAndTakesAssignmentsAndGrades) {
     EXPECT_EQ(h.file("CLASS01.DAT"), testing::example_class_file());
 }
 
+// A name import stored with its accents is typed back with them in the student revision, as
+// the letters themselves or as letters and combining accents: the field stores what import does.
+TEST(Import, AnImportedNameRetypedInTheRevisionKeepsItsAccents) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        std::string stored;
+    };
+    const std::string imported =
+        "Jos\x82 N\xA3\xA4"
+        "ez";
+    const Case cases[] = {
+        {"the accented letters", "Jos<x82> N<xa3><xa4>ez-Ruiz<ret>", imported + "-Ruiz"},
+        {"letters and combining accents", "Jose<u0301> Nu<u0301>n<u0303>ez<ret>", imported},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        const Ran ran = import(h, {"SPANISH", "-"}, "Jos\u00e9 N\u00fa\u00f1ez\nZo\u00eb Adams\n");
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        const std::string before = class_file("SPANISH", {imported, "Zo\x89 Adams"});
+        ASSERT_EQ(h.file("CLASS01.DAT"), before);
+
+        auto r = h.run(" 121<ret>m42C1<ret>y");
+        const std::string current = "CURRENT NAME OF STUDENT: " + imported + " ";
+        EXPECT_EQ(h.text(10, 14, static_cast<int>(current.size())), current);
+        r = h.run(" 121<ret>m42C1<ret>y" + std::string(c.keys));
+        EXPECT_EQ(h.text(20, 30, 26), "REVISION HAS BEEN ACCEPTED");
+        EXPECT_EQ(h.beeps(), 0);
+        EXPECT_EQ(h.file("CLASS01.DAT"), class_file("SPANISH", {c.stored, "Zo\x89 Adams"}));
+    }
+}
+
 // A disk on which an interrupt arrives while the class file is written.
 class InterruptedDisk final : public ForwardingDisk {
   public:

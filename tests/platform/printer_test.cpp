@@ -484,9 +484,14 @@ TEST(PipePrinter, BytesLeftUnreadWhenTheCommandEndsAreABrokenPipe) {
         TempDir dir;
         const std::string out = dir / "OUT";
         const std::string mark = dir / "MARK";
+        // The first run takes what it takes only once the whole report is in the pipe, so that it
+        // can never leave before the last line was written, however busy the machine.
+        const std::string go = dir / "GO";
         auto p = make_printer("|if [ -e '" + mark + "' ]; then cat >> '" + out + "'; else touch '" +
-                              mark + "'; " + c.first_run + " >> '" + out + "'; fi");
+                              mark + "'; while [ ! -e '" + go + "' ]; do sleep 0.01; done; " +
+                              c.first_run + " >> '" + out + "'; fi");
         const std::string report = small_report(*p);
+        std::ofstream{go}.flush();
         EXPECT_EQ(failure_code([&] { p->end_report(); }), printer_code::kTimeout);
         EXPECT_EQ(read_file(out), report.substr(0, c.first_run_keeps));
         EXPECT_EQ(failure_code([&] { p->end_report(); }), 0);

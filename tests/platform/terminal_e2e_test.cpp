@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -312,6 +313,12 @@ class ScoreloomInTmux {
 
     // True while scoreloom has not ended.
     bool running() const { return !fs::exists(status_file()); }
+
+    // The bytes of a file in the folder scoreloom works in (empty when there is none).
+    std::string file(const std::string& name) const {
+        std::ifstream in(work_dir() / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
 
     Pane capture() const {
         Pane pane;
@@ -712,6 +719,65 @@ INSTANTIATE_TEST_SUITE_P(BothTerminalTypes, TerminalKeys,
                              name.erase(name.find('-'), 1);
                              return name;
                          });
+
+// A class made in CREATE NEW CLASS with accented letters typed as the terminal sends them, in
+// UTF-8: the letters as they come, and a letter with a combining accent after it. Each is
+// echoed as itself, one column a letter, stored as its code page byte and shown on the roster;
+// the euro sign, which the code page lacks, leaves nothing.
+TEST_F(TerminalEndToEnd, AccentedNamesTypedAreStoredAsCodePageBytesAndShownOnTheRoster) {
+    const auto showing = [&](int row, int col, std::u32string_view text) {
+        const Pane pane =
+            tmux_.wait_for([&](const Pane& p) { return shows_text(p, row, col, text); });
+        return shows(pane, row, col, text);
+    };
+    tmux_.send_keys("1");
+    ASSERT_TRUE(class_menu_shown(tmux_.wait_for(class_menu_shown)));
+    tmux_.send_keys("1");
+    ASSERT_TRUE(subject_field_shown(tmux_.wait_for(subject_field_shown)));
+    tmux_.send_bytes("Espa\xc3\xb1ol");
+    ASSERT_TRUE(showing(12, 27, U"Español "));
+    EXPECT_EQ(tmux_.format("#{cursor_x},#{cursor_y}"), "33,11");
+    tmux_.send_bytes("\r");
+    ASSERT_TRUE(showing(17, 25, U"1. ENTER STUDENTS FROM KEYBOARD"));
+    tmux_.send_keys("1");
+    ASSERT_TRUE(showing(7, 10, U"STUDENT NO. 1:"));
+
+    tmux_.send_bytes(
+        "N\xc3\xba\xc3\xb1"
+        "ez, Jos\xe2\x82\xac\xc3\xa9");
+    ASSERT_TRUE(showing(7, 27, U"Núñez, José "));
+    EXPECT_EQ(tmux_.format("#{cursor_x},#{cursor_y}"), "37,6");
+    EXPECT_TRUE(shows(tmux_.capture(), 7, 53, U"║"));
+    tmux_.send_bytes("\r");
+    ASSERT_TRUE(showing(8, 10, U"STUDENT NO. 2:"));
+    tmux_.send_bytes("Zoe\xcc\x88 Adams\r");
+    ASSERT_TRUE(showing(9, 10, U"STUDENT NO. 3:"));
+    EXPECT_TRUE(shows(tmux_.capture(), 8, 27, U"Zoë Adams "));
+    tmux_.send_bytes("\r");
+    ASSERT_TRUE(showing(12, 25, U"CONFIRM ESTABLISHMENT OF NEW CLASS"));
+    tmux_.send_keys("p");
+    ASSERT_TRUE(showing(10, 29, U"NEW CLASS NOW ESTABLISHED"));
+    EXPECT_TRUE(shows(tmux_.capture(), 14, 29, U"SUBJECT:  Español"));
+    EXPECT_EQ(tmux_.file("CLASS01.DAT"),
+              "Espa\xA4ol\r\n 2 \r\nN\xA3\xA4"
+              "ez, Jos\x82\r\nZo\x89 Adams\r\n 0 \r\n");
+
+    // The roster, through the examine menu.
+    tmux_.send_keys("Space");
+    ASSERT_TRUE(menu_shown(tmux_.wait_for(menu_shown)));
+    tmux_.send_keys("4");
+    ASSERT_TRUE(showing(2, 32, U"║  EXAMINE DATA  ║"));
+    tmux_.send_keys("2");
+    ASSERT_TRUE(showing(5, 5, U" 1. Núñez, José "));
+    EXPECT_TRUE(shows(tmux_.capture(), 6, 5, U" 2. Zoë Adams "));
+    EXPECT_TRUE(shows(tmux_.capture(), 2, 40, U"SUBJECT: Español  ║"));
+    tmux_.send_keys("m");
+    ASSERT_TRUE(menu_shown(tmux_.wait_for(menu_shown)));
+    tmux_.send_keys("9");
+    const std::optional<int> status = tmux_.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 0);
+}
 
 // The palette reaches the terminal in its colours (the PC's numbers turned into the terminal's):
 // the title screen's normal colours (bright white on blue), its name (blinking red on white) and

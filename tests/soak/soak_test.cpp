@@ -53,7 +53,10 @@ class KeySource {
             return Key::character(static_cast<std::uint8_t>(kLetters[roll(sizeof kLetters - 1)]));
         }
         if (pick < 600) return Key::character(platform::kEnter);
-        if (pick < 750) return Key::character(static_cast<std::uint8_t>(32 + roll(95)));
+        if (pick < 720) return Key::character(static_cast<std::uint8_t>(32 + roll(95)));
+        // The code page's letters and signs, and combining accents, as a terminal gives them.
+        if (pick < 745) return Key::character(static_cast<std::uint8_t>(128 + roll(128)));
+        if (pick < 750) return Key::combining(static_cast<char32_t>(0x300 + roll(0x70)));
         if (pick < 800) return Key::character(platform::kBackspace);
         if (pick < 880) return Key::character(static_cast<std::uint8_t>(roll(32)));
         if (pick < 999) {

@@ -60,7 +60,7 @@ TEST(FieldEditor, TypingAndEnding) {
         {"three keys delete", alpha(8), "abcd<bs><left><del><ret>", "a", 0},
         {"deleting on empty beeps", alpha(8), "<bs><left><del>a<ret>", "a", 3},
         {"no cursor movement keys", alpha(8),
-         "a<right><home><end><esc><tab><f1><up><c-a><x80>b<ret>", "ab", 9},
+         "a<right><home><end><esc><tab><f1><up><c-a><x7f>b<ret>", "ab", 9},
         {"numer takes digits only", numer(2, 1, 1, 50, RangeReaction::kMessage), "a5.<ret>", "5",
          2},
         {"leading zeros count for length", numer(2, 1, 1, 50, RangeReaction::kMessage), "050<ret>",
@@ -77,6 +77,38 @@ TEST(FieldEditor, TypingAndEnding) {
         {"x after a digit beeps", grade(RangeReaction::kMessage), "5x<ret>", "5", 1},
         {"grade must not be empty", grade(RangeReaction::kSilent), "<ret>99<ret>", "99", 1},
         {"999 fills a grade", grade(RangeReaction::kMessage), "9999<ret>", "999", 1},
+        // Names, subjects, descriptions and dates take the code page's letters and signs, one
+        // byte and one column each; number and grade fields still refuse them.
+        {"accented letters as their codes", alpha(25), "N<xa3><xa4>ez, Jos<x82><ret>",
+         "N\xA3\xA4"
+         "ez, Jos\x82",
+         0},
+        {"signs, Greek letters, lines and the no-break space", alpha(8),
+         "<x9c><xab><xf8><xe1><xe0><xcd><xff><ret>", "\x9C\xAB\xF8\xE1\xE0\xCD\xFF", 0},
+        {"Backspace takes back one accented letter", alpha(8), "Jos<x82><bs>e<ret>", "Jose", 0},
+        {"the length counts characters", alpha(4), "<x82><xa3><xa4><x81><x82><ret>",
+         "\x82\xA3\xA4\x81", 1},
+        {"an accent after a letter makes one letter", alpha(8), "Jose<u0301>n<u0303><ret>",
+         "Jos\x82\xA4", 0},
+        {"capitals too: N and a tilde, A and a ring", alpha(8), "N<u0303>A<u030a><ret>", "\xA5\x8F",
+         0},
+        {"an accent completes the last letter of a full field", alpha(4), "Jose<u0301><ret>",
+         "Jos\x82", 0},
+        {"an accent with no letter to go with beeps", alpha(8),
+         "<u0301>x<u0301><x82><u0301>e<u0331><ret>",
+         "x\x82"
+         "e",
+         4},
+        {"an accent after Backspace goes with the letter left", alpha(8), "ex<bs><u0308><ret>",
+         "\x89", 0},
+        {"numer refuses accented letters and accents", numer(2, 1, 1, 50, RangeReaction::kMessage),
+         "<x82>5<u0301><ret>", "5", 2},
+        {"grade refuses them", grade(RangeReaction::kMessage), "<x82>9<u0301><ret>", "9", 2},
+        {"the subject number refuses them",
+         {FieldKind::kAsciiAlpha, 2, 0, 0, 0, RangeReaction::kNone},
+         "<x82>1<u0301>A<ret>",
+         "1A",
+         2},
     };
     for (const Case& c : cases) {
         Rig rig;

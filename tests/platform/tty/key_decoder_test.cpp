@@ -30,6 +30,8 @@ std::string show(const std::vector<Key>& keys) {
     for (const Key& k : keys) {
         if (k.is_break) {
             out += "[break]";
+        } else if (k.is_extended() && k.accent != 0) {
+            out += "[accent " + std::to_string(k.accent) + "]";
         } else if (k.is_extended()) {
             out += "[0;" + std::to_string(k.scan) + "]";
         } else if (k.code >= 32 && k.code < 127) {
@@ -243,6 +245,48 @@ INSTANTIATE_TEST_SUITE_P(
              "A",
              {kNoUse, ch('A')}}));
 
+Key code(int c) {
+    return Key::character(static_cast<std::uint8_t>(c));
+}
+Key accent(char32_t a) {
+    return Key::combining(a);
+}
+
+// Characters typed in UTF-8 as terminals send them: each letter and sign of code page 437 as its
+// code, a combining accent as itself (for the field to compose), anything else of no use.
+INSTANTIATE_TEST_SUITE_P(
+    Accents, Decoded,
+    ::testing::Values(Case{"Núñez, José",
+                           "N\xc3\xba\xc3\xb1"
+                           "ez, Jos\xc3\xa9",
+                           {ch('N'), code(163), code(164), ch('e'), ch('z'), ch(','), ch(' '),
+                            ch('J'), ch('o'), ch('s'), code(130)}},
+                      Case{"capitals and other letters: Ç Ñ Å É Ö Ü æ ß",
+                           "\xc3\x87\xc3\x91\xc3\x85\xc3\x89\xc3\x96\xc3\x9c\xc3\xa6\xc3\x9f",
+                           {code(128), code(165), code(143), code(144), code(153), code(154),
+                            code(145), code(225)}},
+                      Case{"signs: £ ½ ° ± « and a line of the frame",
+                           "\xc2\xa3\xc2\xbd\xc2\xb0\xc2\xb1\xc2\xab\xe2\x95\x90",
+                           {code(156), code(171), code(248), code(241), code(174), code(205)}},
+                      Case{"the no-break space", "\xc2\xa0", {code(255)}},
+                      Case{
+                          "a letter and its combining accents, as decomposed text sends them",
+                          "e\xcc\x81n\xcc\x83"
+                          "A\xcc\x8a",
+                          {ch('e'), accent(0x301), ch('n'), accent(0x303), ch('A'), accent(0x30A)}},
+                      Case{"a combining accent alone, and the last of the block",
+                           "\xcc\x80\xcd\xaf",
+                           {accent(0x300), accent(0x36F)}},
+                      Case{"combining marks outside the block are of no use",
+                           "\xe2\x83\x97\xe1\xb7\x80",
+                           {kNoUse, kNoUse}},
+                      Case{"the glyphs of the control codes and of 127 type nothing",
+                           "\xe2\x98\xba\xe2\x99\xaa\xe2\x8c\x82",
+                           {kNoUse, kNoUse, kNoUse}},
+                      Case{"letters the code page lacks: Š, Á, ő",
+                           "\xc5\xa0\xc3\x81\xc5\x91",
+                           {kNoUse, kNoUse, kNoUse}}));
+
 TEST(KeyDecoder, AUnitSplitAcrossReadsIsOneKey) {
     KeyDecoder decoder;
     decoder.feed("\x1b[1;");
@@ -393,6 +437,7 @@ TEST(KeyDecoder, KeysDoNotDependOnWhereTheReadsEnd) {
         "\x7f",
         "\x01",
         "\xc3\xa9",
+        "e\xcc\x81",
         "\xe2\x82\xac",
         "\xf0\x9f\x98\x80",
         "\xff",
