@@ -228,7 +228,8 @@ TEST(FilePrinter, WhatCannotBeOpenedIsUnavailable) {
 }
 
 TEST(FilePrinter, AFullDeviceIsOutOfPaper) {
-    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    // Every Linux system has /dev/full; a container without it fails here, loudly.
+    ASSERT_EQ(::access("/dev/full", W_OK), 0) << "no writable /dev/full";
     auto p = make_file_printer("/dev/full");
     EXPECT_EQ(failure_code([&] { p->print("LINE"); }), printer_code::kOutOfPaper);
 }

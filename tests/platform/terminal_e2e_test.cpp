@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.hpp"
+#include "support/e2e_tmux.hpp"
 
 #ifndef SCORELOOM_EXE
 #error "SCORELOOM_EXE must name the scoreloom executable"
@@ -30,374 +30,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace scoreloom::testing::e2e;
 
-// A poll looks again after each pause until what it waits for is there, and gives up only at the
-// deadline. Nothing is measured: a test that passes never comes near the deadline, which is long
-// so that a machine busy with other work cannot fail a test that would pass.
-constexpr std::chrono::seconds kDeadline{60};
-constexpr useconds_t kPauseMicros = 10'000;
-
-// Calls `done` until it is true (true), or until the deadline has passed (false).
-template <class Done>
-bool poll_until(Done&& done) {
-    const auto give_up = std::chrono::steady_clock::now() + kDeadline;
-    for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= give_up) return false;
-        usleep(kPauseMicros);
-    }
-}
-
-std::string quote(std::string_view s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
-
-struct Ran {
-    int status = -1;
-    std::string output;
-};
-
-Ran run(const std::string& command) {
-    Ran ran;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return ran;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        ran.output.append(buffer, n);
-    const int status = pclose(pipe);
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return ran;
-}
-
-bool tmux_installed() {
-    return run("command -v tmux").status == 0;
-}
-
-// One terminal row as characters, decoded from UTF-8 and padded to 80 columns.
-std::u32string decode_row(std::string_view line) {
-    std::u32string out;
-    for (std::size_t i = 0; i < line.size();) {
-        const unsigned char b = static_cast<unsigned char>(line[i]);
-        int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-        char32_t c = extra == 0   ? b
-                     : extra == 1 ? (b & 0x1F)
-                     : extra == 2 ? (b & 0x0F)
-                                  : (b & 0x07);
-        for (int k = 1; k <= extra && i + k < line.size(); ++k) {
-            c = (c << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
-        }
-        out += c;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    if (out.size() < 80) out.append(80 - out.size(), U' ');
-    return out;
-}
-
-using Pane = std::vector<std::u32string>;  // rows 1-25 as elements 0-24
-
-// The text at a row and column (both from 1) for the length of the expected text.
-std::u32string at(const Pane& pane, int row, int col, std::size_t length) {
-    if (row < 1 || row > static_cast<int>(pane.size())) return U"";
-    return pane[static_cast<std::size_t>(row - 1)].substr(static_cast<std::size_t>(col - 1),
-                                                          length);
-}
-
-std::string utf8(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text)
-        scoreloom::platform::cp437::append_utf8(out, c);
-    return out;
-}
-
-bool shows_text(const Pane& pane, int row, int col, std::u32string_view text) {
-    return at(pane, row, col, text.size()) == text;
-}
-
-::testing::AssertionResult shows(const Pane& pane, int row, int col, std::u32string_view text) {
-    if (shows_text(pane, row, col, text)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "expected \"" << utf8(text) << "\" at row " << row << " column " << col
-           << "; the row reads \"" << utf8(pane[static_cast<std::size_t>(row - 1)]) << "\"";
-}
-
-bool contains(const Pane& pane, std::u32string_view text) {
-    for (const std::u32string& row : pane) {
-        if (row.find(text) != std::u32string::npos) return true;
-    }
-    return false;
-}
-
-// The colours of a cell as the terminal shows them, in the terminal's numbers (ANSI order: 0
-// black, 1 red, 4 blue, 7 white, 8-15 bright); -1 for the terminal's default.
-struct CellColours {
-    int fg = -1;
-    int bg = -1;
-    bool blink = false;
-    friend bool operator==(const CellColours&, const CellColours&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const CellColours& c) {
-    return out << "fg " << c.fg << " bg " << c.bg << (c.blink ? " blinking" : "");
-}
-
-// Applies the parameters of one SGR sequence.
-void apply_sgr(std::string_view params, CellColours& c) {
-    std::vector<int> n;
-    int value = 0;
-    for (char ch : params) {
-        if (ch == ';') {
-            n.push_back(value);
-            value = 0;
-        } else {
-            value = value * 10 + (ch - '0');
-        }
-    }
-    n.push_back(value);
-    for (std::size_t i = 0; i < n.size(); ++i) {
-        const int p = n[i];
-        if (p == 0) {
-            c = CellColours{};
-        } else if (p == 5) {
-            c.blink = true;
-        } else if (p == 25) {
-            c.blink = false;
-        } else if (p >= 30 && p <= 37) {
-            c.fg = p - 30;
-        } else if (p >= 90 && p <= 97) {
-            c.fg = p - 90 + 8;
-        } else if (p == 39) {
-            c.fg = -1;
-        } else if (p >= 40 && p <= 47) {
-            c.bg = p - 40;
-        } else if (p >= 100 && p <= 107) {
-            c.bg = p - 100 + 8;
-        } else if (p == 49) {
-            c.bg = -1;
-        } else if ((p == 38 || p == 48) && i + 2 < n.size() && n[i + 1] == 5) {
-            (p == 38 ? c.fg : c.bg) = n[i + 2];
-            i += 2;
-        }
-    }
-}
-
-// The colours of each cell of a row that capture-pane -e wrote, starting from the colours the
-// row before left; a row shorter than 80 columns is padded with its last colours.
-std::vector<CellColours> colours_of_row(std::string_view line, CellColours& now) {
-    std::vector<CellColours> cells;
-    for (std::size_t i = 0; i < line.size();) {
-        if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
-            std::size_t j = i + 2;
-            while (j < line.size() &&
-                   (std::isdigit(static_cast<unsigned char>(line[j])) || line[j] == ';'))
-                ++j;
-            if (j < line.size() && line[j] == 'm') apply_sgr(line.substr(i + 2, j - i - 2), now);
-            i = j + 1;
-            continue;
-        }
-        const auto b = static_cast<unsigned char>(line[i]);
-        i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        cells.push_back(now);
-    }
-    while (cells.size() < 80)
-        cells.push_back(now);
-    return cells;
-}
-
-// A tmux server of its own (its socket in a new temporary directory), with scoreloom in its one
-// pane at 80 x 25, working in a new empty directory. A small shell around scoreloom writes its
-// exit status to a file and then keeps the pane open, so that the terminal as scoreloom left it
-// can be read (tmux reads the cursor of a dead pane as hidden whatever the program did).
-class ScoreloomInTmux {
+// The program in tmux, named by the build.
+class ScoreloomInTmux : public ProgramInTmux {
   public:
-    ScoreloomInTmux() {
-        char pattern[] = "/tmp/scoreloom-e2e-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) return;
-        dir_ = made;
-        std::error_code failed;
-        fs::create_directory(work_dir(), failed);
-        if (failed) dir_.clear();
-    }
-    ~ScoreloomInTmux() {
-        run(tmux("kill-server"));
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
-    }
-    ScoreloomInTmux(const ScoreloomInTmux&) = delete;
-    ScoreloomInTmux& operator=(const ScoreloomInTmux&) = delete;
-
-    // Starts scoreloom in a pane of the given size. The shell around it also records the
-    // terminal settings (stty -g) before scoreloom starts and after it ends, and scoreloom's
-    // process id; it dumps no core when a signal ends scoreloom, and the sanitizers leave the
-    // fatal signals to the program and their default actions. With a job control shell, the
-    // command is typed into an interactive shell, which runs it as a job of its own (a process
-    // group that a stop signal can stop); otherwise the pane runs the command itself.
-    bool start(int columns = 80, int rows = 25, const std::string& term = "xterm-256color",
-               bool job_control_shell = false, const std::string& settings = "") {
-        if (dir_.empty()) return false;
-        const std::string wrapper =
-            "ulimit -c 0; stty -g > \"$2\"; "
-            "/bin/sh -c 'echo $$ > \"$1\"; exec \"$0\"' \"$0\" \"$3\"; "
-            "s=$?; stty -g > \"$4\"; echo $s > \"$1\"; exec sleep 600";
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string asan_options =
-            std::string(asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
-            "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
-        const std::string command =
-            "env -u LC_ALL -u LC_CTYPE -u SCORELOOM_DISPLAY -u NO_COLOR -u SCORELOOM_OWNER "
-            "-u ESCDELAY TERM=" +
-            term + " LANG=C.UTF-8 ASAN_OPTIONS=" + quote(asan_options) + " " + settings +
-            " /bin/sh -c " + quote(wrapper) + " " + quote(SCORELOOM_EXE) + " " +
-            quote(status_file().string()) + " " + quote(settings_file("before").string()) + " " +
-            quote(pid_file().string()) + " " + quote(settings_file("after").string());
-        const std::string session = "new-session -d -s scoreloom -x " + std::to_string(columns) +
-                                    " -y " + std::to_string(rows) + " -c " +
-                                    quote(work_dir().string()) + " ";
-        if (!job_control_shell) return run(tmux(session + quote(command))).status == 0;
-        if (run(tmux(session + quote("exec bash --norc --noprofile -i"))).status != 0) return false;
-        run(tmux("send-keys -t " + target() + " -l " + quote(command)));
-        return run(tmux("send-keys -t " + target() + " Enter")).status == 0;
-    }
-
-    // The terminal settings recorded before scoreloom started ("before") or after it ended.
-    std::string settings(const char* when) const {
-        std::ifstream in(settings_file(when));
-        std::string line;
-        std::getline(in, line);
-        return line;
-    }
-
-    // scoreloom's process id, once it has started.
-    std::optional<pid_t> pid() const {
-        std::optional<pid_t> found;
-        poll_until([&] {
-            std::ifstream in(pid_file());
-            long pid = 0;
-            std::string rest;
-            if (in >> pid && std::getline(in, rest) && pid > 0) found = static_cast<pid_t>(pid);
-            return found.has_value();
-        });
-        return found;
-    }
-
-    // The terminal device of the pane, the one scoreloom reads.
-    std::string tty() const { return format("#{pane_tty}"); }
-
-    // Sends bytes to scoreloom exactly as given, as a terminal would.
-    void send_bytes(std::string_view bytes) const {
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string hex;
-        for (char c : bytes) {
-            const auto b = static_cast<unsigned char>(c);
-            hex += ' ';
-            hex += kHex[b >> 4];
-            hex += kHex[b & 15];
-        }
-        run(tmux("send-keys -t " + target() + " -H" + hex));
-    }
-
-    void resize(int columns, int rows) const {
-        run(tmux("resize-window -t " + target() + " -x " + std::to_string(columns) + " -y " +
-                 std::to_string(rows)));
-    }
-
-    // True while scoreloom has not ended.
-    bool running() const { return !fs::exists(status_file()); }
-
-    // The bytes of a file in the folder scoreloom works in (empty when there is none).
-    std::string file(const std::string& name) const {
-        std::ifstream in(work_dir() / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    Pane capture() const {
-        Pane pane;
-        std::istringstream lines(run(tmux("capture-pane -p -t " + target())).output);
-        std::string line;
-        while (pane.size() < 25 && std::getline(lines, line))
-            pane.push_back(decode_row(line));
-        while (pane.size() < 25)
-            pane.push_back(decode_row(""));
-        return pane;
-    }
-
-    // The colours of every cell of the pane (rows 1-25, columns 1-80).
-    std::vector<std::vector<CellColours>> capture_colours() const {
-        std::vector<std::vector<CellColours>> rows;
-        std::istringstream lines(run(tmux("capture-pane -e -p -t " + target())).output);
-        std::string line;
-        CellColours now;
-        while (rows.size() < 25 && std::getline(lines, line))
-            rows.push_back(colours_of_row(line, now));
-        return rows;
-    }
-
-    // A file in the folder scoreloom works in, before it starts.
-    void put_file(const std::string& name, const std::string& bytes) const {
-        std::ofstream(work_dir() / name, std::ios::binary) << bytes;
-    }
-
-    // Captures the pane until the condition holds; the last capture either way.
-    Pane wait_for(const std::function<bool(const Pane&)>& condition) const {
-        Pane pane;
-        poll_until([&] {
-            pane = capture();
-            return condition(pane);
-        });
-        return pane;
-    }
-
-    void send_keys(const std::string& keys) const {
-        run(tmux("send-keys -t " + target() + " " + keys));
-    }
-
-    // A tmux format of the pane, such as #{cursor_flag}.
-    std::string format(const std::string& fmt) const {
-        std::string out = run(tmux("display-message -p -t " + target() + " " + quote(fmt))).output;
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-            out.pop_back();
-        return out;
-    }
-
-    // The exit status scoreloom ended with, once it has ended.
-    std::optional<int> wait_for_exit() const {
-        const fs::path file = status_file();
-        std::optional<int> found;
-        poll_until([&] {
-            std::ifstream in(file);
-            int status = -1;
-            std::string rest;
-            // The shell writes the number and its line end in one go; a complete line is needed.
-            if (in >> status && std::getline(in, rest) && !in.bad()) found = status;
-            return found.has_value();
-        });
-        return found;
-    }
-
-  private:
-    std::string tmux(const std::string& args) const {
-        return "env -u TMUX tmux -S " + quote((fs::path(dir_) / "tmux.sock").string()) +
-               " -f /dev/null " + args;
-    }
-    fs::path work_dir() const { return fs::path(dir_) / "work"; }
-    fs::path status_file() const { return fs::path(dir_) / "exit-status"; }
-    fs::path pid_file() const { return fs::path(dir_) / "pid"; }
-    fs::path settings_file(const char* when) const {
-        return fs::path(dir_) / (std::string("stty-") + when);
-    }
-    std::string target() const { return quote("=scoreloom:0.0"); }
-
-    std::string dir_;
+    ScoreloomInTmux() : ProgramInTmux(SCORELOOM_EXE) {}
 };
 
 bool title_shown(const Pane& pane) {
@@ -456,7 +94,7 @@ void expect_terminal_restored(const ScoreloomInTmux& tmux) {
 class TerminalEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(tmux_installed()) << "tmux is not installed (scripts/setup test installs it)";
         ASSERT_TRUE(tmux_.start());
         const Pane title = tmux_.wait_for(title_shown);
         ASSERT_TRUE(title_shown(title)) << "the title screen did not appear";
@@ -513,72 +151,10 @@ bool class_menu_shown(const Pane& pane) {
            shows_text(pane, 9, 31, U"1. CREATE NEW CLASS");
 }
 
-// The state letter of a process (R, S, T for stopped ...), as /proc shows it.
-char process_state(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    const std::size_t end = line.rfind(')');
-    return end == std::string::npos || end + 2 >= line.size() ? '?' : line[end + 2];
-}
-
-bool stopped(pid_t pid) {
-    return poll_until([&] { return process_state(pid) == 'T'; });
-}
-
-// The bytes a process has read so far, from its files and its terminal.
-long bytes_read(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
-    std::string name;
-    long value = -1;
-    while (in >> name >> value) {
-        if (name == "rchar:") return value;
-    }
-    return -1;
-}
-
-// True while a process sleeps waiting for input (in select or poll): it has done all it could
-// with what it read. Where the system does not name the wait ("0"), sleeping is taken for it.
-bool waiting_for_input(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
-    std::string where;
-    in >> where;
-    const bool named = !where.empty() && where != "0";
-    return process_state(pid) == 'S' && (!named || where.find("select") != std::string::npos ||
-                                         where.find("poll") != std::string::npos);
-}
-
-// Waits until a process has read `count` bytes more than `before`, and waits for input again.
-bool has_read(pid_t pid, long before, long count) {
-    return poll_until([&] { return bytes_read(pid) >= before + count && waiting_for_input(pid); });
-}
-
-// The bytes sent to a terminal that nobody has read yet.
-int unread_bytes(const std::string& tty) {
-    const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    int count = -1;
-    if (::ioctl(fd, FIONREAD, &count) != 0) count = -1;
-    ::close(fd);
-    return count;
-}
-
-// True when a signal waits to be delivered to a process (one that is stopped, say).
-bool signal_pending(pid_t pid, int sig) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("SigPnd:", 0) != 0 && line.rfind("ShdPnd:", 0) != 0) continue;
-        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-        if (mask & (1ULL << (sig - 1))) return true;
-    }
-    return false;
-}
-
 // Stopped by a job control stop, the program gives the terminal back as it was; continued, it
 // takes it again, draws the whole screen anew and reads keys as before.
 TEST(JobControl, AStopGivesTheTerminalBackAndAContinueDrawsTheScreenAgain) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_installed()) << "tmux is not installed (scripts/setup test installs it)";
     ScoreloomInTmux tmux;
     ASSERT_TRUE(tmux.start(80, 25, "xterm-256color", true));
     ASSERT_TRUE(title_shown(tmux.wait_for(title_shown))) << "the title screen did not appear";
@@ -590,7 +166,7 @@ TEST(JobControl, AStopGivesTheTerminalBackAndAContinueDrawsTheScreenAgain) {
     const std::string fd0 = "/proc/" + std::to_string(*pid) + "/fd/0";
     ASSERT_GT(::readlink(fd0.c_str(), tty, sizeof tty - 1), 0);
     const auto settings_now = [&] {
-        std::string out = run("stty -g < " + quote(tty)).output;
+        std::string out = shell("stty -g < " + quote(tty)).output;
         while (!out.empty() && out.back() == '\n')
             out.pop_back();
         return out;
@@ -658,7 +234,7 @@ bool subject_field_shown(const Pane& pane) {
 class TerminalKeys : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TerminalKeys, AsTheTerminalSendsThem) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_installed()) << "tmux is not installed (scripts/setup test installs it)";
     ScoreloomInTmux tmux;
     ASSERT_TRUE(tmux.start(80, 25, GetParam()));
     ASSERT_TRUE(title_shown(tmux.wait_for(title_shown))) << "the title screen did not appear";
@@ -784,7 +360,7 @@ TEST_F(TerminalEndToEnd, AccentedNamesTypedAreStoredAsCodePageBytesAndShownOnThe
 // its prompt (blue on white), and the emphasis colours (black on white) of a screen drawn later,
 // the backup's echo of a drive letter.
 TEST(Colours, EachRoleIsShownInItsColours) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_installed()) << "tmux is not installed (scripts/setup test installs it)";
     ScoreloomInTmux tmux;
     tmux.put_file("CLASS01.DAT", "CHEMISTRY\r\n 0 \r\n 0 \r\n");
     ASSERT_TRUE(tmux.start());
@@ -831,20 +407,8 @@ TEST(Colours, EachRoleIsShownInItsColours) {
     EXPECT_EQ(*status, 130);
 }
 
-// The rows of the pane as one text, each row's trailing blanks taken off.
-std::u32string pane_text(const Pane& pane) {
-    std::u32string text;
-    for (const std::u32string& row : pane) {
-        const std::size_t last = row.find_last_not_of(U' ');
-        if (last == std::u32string::npos) continue;
-        if (!text.empty()) text += U' ';
-        text += row.substr(0, last + 1);
-    }
-    return text;
-}
-
 TEST(TerminalSize, ATerminalTooSmallSaysHowToEndTheProgramUntilEnlarged) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_installed()) << "tmux is not installed (scripts/setup test installs it)";
     ScoreloomInTmux tmux;
     ASSERT_TRUE(tmux.start(60, 20));
     const std::u32string notice =
@@ -877,7 +441,7 @@ TEST(TerminalSize, ATerminalTooSmallSaysHowToEndTheProgramUntilEnlarged) {
 // stopped, meanwhile) was typed on the small terminal all the same: it is thrown away, and the
 // title screen comes back.
 TEST(TerminalSize, AKeySentToTheNoticeAndReadOnlyAfterTheTerminalGrewIsThrownAway) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_installed()) << "tmux is not installed (scripts/setup test installs it)";
     ScoreloomInTmux tmux;
     ASSERT_TRUE(tmux.start(60, 20));
     const auto notice_shown = [](const Pane& p) {
@@ -917,7 +481,7 @@ TEST(TerminalSize, AKeySentToTheNoticeAndReadOnlyAfterTheTerminalGrewIsThrownAwa
 // tail of Ctrl+Up comes long after the program began to wait for it, and Ctrl+Up, refused by the
 // subject field, types nothing.
 TEST(EscapeDelay, TheTailOfASequenceThatComesLateIsStillOneKey) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_installed()) << "tmux is not installed (scripts/setup test installs it)";
     ScoreloomInTmux tmux;
     ASSERT_TRUE(tmux.start(80, 25, "xterm-256color", false, "ESCDELAY=10000"));
     ASSERT_TRUE(title_shown(tmux.wait_for(title_shown))) << "the title screen did not appear";
@@ -954,7 +518,7 @@ TEST(EscapeDelay, TheTailOfASequenceThatComesLateIsStillOneKey) {
 
 // The command line: --version and --help print and touch nothing; they need no terminal.
 TEST(CommandLine, VersionIsOneLine) {
-    const Ran ran = run(quote(SCORELOOM_EXE) + " --version </dev/null");
+    const Ran ran = shell(quote(SCORELOOM_EXE) + " --version </dev/null");
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.output, "scoreloom 0.1.0\n");
 }
@@ -963,7 +527,7 @@ TEST(CommandLine, VersionIsOneLine) {
 TEST(CommandLine, TextThatCannotBeWrittenEndsWithStatus1) {
     for (const char* option : {"--version", "--help"}) {
         const Ran ran =
-            run("{ " + quote(SCORELOOM_EXE) + " " + option + " </dev/null >/dev/full; }");
+            shell("{ " + quote(SCORELOOM_EXE) + " " + option + " </dev/null >/dev/full; }");
         EXPECT_EQ(ran.status, 1) << option;
         EXPECT_EQ(ran.output, "scoreloom: the text could not be written to the standard output\n")
             << option;
@@ -972,7 +536,7 @@ TEST(CommandLine, TextThatCannotBeWrittenEndsWithStatus1) {
 
 // Every command and every setting the program reads from the environment is in the help.
 TEST(CommandLine, HelpListsTheCommandsTheFirstKeysAndTheSettings) {
-    const Ran ran = run(quote(SCORELOOM_EXE) + " --help </dev/null");
+    const Ran ran = shell(quote(SCORELOOM_EXE) + " --help </dev/null");
     EXPECT_EQ(ran.status, 0);
     for (const char* line : {
              "Usage: scoreloom [--help | --version]",

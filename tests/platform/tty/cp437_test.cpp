@@ -17,7 +17,9 @@ using namespace scoreloom::platform;
 class Utf8Locale : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+        // The C library brings the C.UTF-8 locale (scripts/setup installs what the tests need):
+        // without it the test fails, never passes unchecked.
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr) << "no C.UTF-8 locale";
     }
     void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
 };
@@ -46,7 +48,8 @@ TEST(Cp437, ControlCodesShowTheirPcGlyphs) {
 // The upper half against the system's own code page 437 converter.
 TEST(Cp437, UpperHalfAgreesWithTheSystemConverter) {
     iconv_t cd = iconv_open("UTF-32LE", "CP437");
-    if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP437 converter";
+    // The converter is one of the C library's own (its gconv modules).
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "no CP437 converter in the C library";
     for (int code = 128; code < 256; ++code) {
         char in = static_cast<char>(code);
         unsigned char out[4] = {};

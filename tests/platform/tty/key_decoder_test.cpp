@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "support/case_names.hpp"
+
 namespace {
 
 using scoreloom::platform::Key;
 using scoreloom::platform::KeyDecoder;
 namespace scan = scoreloom::platform::scan;
+using scoreloom::testing::NamedByWhat;
 
 constexpr Key kNoUse = Key::extended(0);
 
@@ -98,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"F5-F12",
                            "\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
                            {ext(63), ext(64), ext(68), ext(133), ext(134)}},
-                      Case{"the Linux console's F1-F5", "\x1b[[A\x1b[[E", {ext(59), ext(63)}}));
+                      Case{"the Linux console's F1-F5", "\x1b[[A\x1b[[E", {ext(59), ext(63)}}),
+    NamedByWhat());
 
 // Modified keys are keys: the PC's code for the combination, or the extended key 0; never the
 // key without its modifier, so Shift+Left or Ctrl+Del never deletes a character.
@@ -120,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Alt+Backspace and Alt+Enter", "\x1b\x7f\x1b\r", {ext(14), ext(28)}},
         Case{"keys by code: a, Ctrl+c, Ctrl+Enter",
              "\x1b[97u\x1b[99;5u\x1b[27;5;13~",
-             {ch('a'), Key::brk(), kNoUse}}));
+             {ch('a'), Key::brk(), kNoUse}}),
+    NamedByWhat());
 
 // rxvt gives its modifiers in the final byte ("$" Shift, "^" Ctrl, "@" Ctrl and Shift), in
 // lower-case arrows (ESC [ a Shift, ESC O a Ctrl), and Alt as Esc before the key's sequence; each
@@ -152,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
              "\x1b\x1b"
              "a",
              {ch(27), ext(30)}},
-        Case{"Esc before a report stands alone", "\x1b\x1b[I", {ch(27)}}));
+        Case{"Esc before a report stands alone", "\x1b\x1b[I", {ch(27)}}),
+    NamedByWhat());
 
 // The keypad in application mode gives what is printed on its keys.
 INSTANTIATE_TEST_SUITE_P(Keypad, Decoded,
@@ -163,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Keypad, Decoded,
                                            Case{"operators",
                                                 "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX",
                                                 {ch('*'), ch('+'), ch(','), ch('-'), ch('.'),
-                                                 ch('/'), ch('=')}}));
+                                                 ch('/'), ch('=')}}),
+                         NamedByWhat());
 
 // Sequences that name no key are dropped whole: nothing of them reaches a field.
 INSTANTIATE_TEST_SUITE_P(
@@ -205,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
              {ch(27), Key::brk()}},
         Case{"Ctrl+C cuts off any sequence and is the break",
              "\x1b]0;ti\x03\x1bP1\x03\x1b[M \x03\x1b[1\x03\x1bO\x03\x1b(\x03",
-             std::vector<Key>(6, Key::brk())}));
+             std::vector<Key>(6, Key::brk())}),
+    NamedByWhat());
 
 // Bytes that are not UTF-8, and characters code page 437 lacks, are keys of their own that no
 // field admits; what follows them is read as it comes.
@@ -243,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Alt with a non-ASCII character",
              "\x1b\xc3\xa9"
              "A",
-             {kNoUse, ch('A')}}));
+             {kNoUse, ch('A')}}),
+    NamedByWhat());
 
 Key code(int c) {
     return Key::character(static_cast<std::uint8_t>(c));
@@ -285,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
                            {kNoUse, kNoUse, kNoUse}},
                       Case{"letters the code page lacks: Š, Á, ő",
                            "\xc5\xa0\xc3\x81\xc5\x91",
-                           {kNoUse, kNoUse, kNoUse}}));
+                           {kNoUse, kNoUse, kNoUse}}),
+    NamedByWhat());
 
 TEST(KeyDecoder, AUnitSplitAcrossReadsIsOneKey) {
     KeyDecoder decoder;
@@ -359,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
         Timed{"Esc, then a letter 100 ms later", {{0ms, "\x1b"}, {100ms, "p"}}, "[27]p"},
         Timed{"a sequence broken off by a pause of 100 ms", {{0ms, "\x1b[1;5"}, {100ms, "A"}}, "A"},
         Timed{"a character cut by a pause", {{0ms, "\xc3"}, {100ms, "\xa9"}}, "[0;0][0;0]"},
-        Timed{"a character whose second byte is late", {{0ms, "\xc3"}, {60ms, "\xa9"}}, "[130]"}));
+        Timed{"a character whose second byte is late", {{0ms, "\xc3"}, {60ms, "\xa9"}}, "[130]"}),
+    NamedByWhat());
 
 TEST(KeyDecoder, EscAloneWaitsTheWholeDelay) {
     const Clock::time_point start{};
