@@ -1,10 +1,9 @@
-// What every disk shares: the operations in words, the failure code of a system error, the
-// pattern of the class files.
+// What every disk shares: the names of the operations, the class pattern, and the failure codes of
+// the system's errors.
+#include "platform/disk.hpp"
+
 #include <cerrno>
 #include <stdexcept>
-
-#include "platform/disk.hpp"
-#include "platform/enum_table.hpp"
 
 namespace scoreloom::platform {
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -114,10 +115,11 @@ class Disk {
     virtual void remove_class_files() = 0;
     // The same, but the files of the names kept stay. Only a disk of this machine has it.
     virtual void remove_class_files_except(const std::vector<std::string>& kept);
-    // Deletes the temporary files a crash left behind (names "~" ... ".NEW" or ".SET"). They hold
-    // nothing a class needs, and a save removes its own before it writes, so this never fails: what
-    // cannot be deleted stays.
-    virtual void remove_leftovers() = 0;
+    // Deletes the temporary files a crash left behind: the disk's own, of a file being written
+    // ("~" NAME ".NEW"), and those of the callers' own temporary names, a "~" and then anything
+    // that ends in one of the ends given. They hold nothing a class needs, and a save removes its
+    // own before it writes, so this never fails: what cannot be deleted stays.
+    virtual void remove_leftovers(std::span<const std::string_view> other_ends) = 0;
 
     // The permission bits of the regular file under the name (a link is followed), for a file
     // that is to take its place or be its copy; kPermissionsOfReplaced when there is none or it

@@ -499,38 +499,6 @@ KeyDecoder::Unit KeyDecoder::decode_utf8(std::size_t at) const {
     return Unit{Unit::kIncomplete, 0, {}};
 }
 
-KeyDecoder::Unit KeyDecoder::decode_escape(std::size_t at, int extra) const {
-    const Unit incomplete{Unit::kIncomplete, 0, {}};
-    if (std::optional<Unit> bound = match_binding(at)) {
-        if (bound->kind == Unit::kKey) bound->key = with_modifier(bound->key, with_bits(1, extra));
-        return *bound;
-    }
-    if (at + 1 >= buffer_.size()) return incomplete;
-    const auto c = static_cast<unsigned char>(buffer_[at + 1]);
-
-    // Alt with a key that sends a sequence, as rxvt gives it: Esc before the key's own sequence.
-    // Esc before anything else (Esc typed twice, Esc then a report) stands alone.
-    if (c == kEscByte && extra == 0) {
-        if (at + 2 >= buffer_.size()) return incomplete;
-        const auto after = static_cast<unsigned char>(buffer_[at + 2]);
-        if (after == '[' || after == 'O') {
-            const Unit inner = decode_escape(at + 1, 2);
-            if (inner.kind == Unit::kIncomplete) return incomplete;
-            if (inner.kind == Unit::kKey) return Unit{Unit::kKey, inner.length + 1, inner.key};
-        }
-        return Unit{Unit::kKey, 1, Key::character(kEsc)};
-    }
-    if (c == '[') return decode_csi(at, extra);
-    if (c == 'O') return decode_ss3(at, extra);
-    // Strings: OSC, DCS, SOS, PM and APC, up to BEL or ST (ESC \).
-    if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') return decode_string(at);
-    // ESC, intermediate bytes and a final byte: ESC ( B, ESC # 8 ...
-    if (is_intermediate(c)) return decode_intermediates(at);
-    return decode_alt(at);
-}
-
-// ESC [ and what follows: a CSI sequence to its final byte, the Linux console's F1 to F5, or an
-// old mouse report.
 KeyDecoder::Unit KeyDecoder::decode_csi(std::size_t at, int extra) const {
     const std::size_t end = buffer_.size();
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
@@ -550,7 +518,22 @@ KeyDecoder::Unit KeyDecoder::decode_csi(std::size_t at, int extra) const {
         }
         return is_final(f) ? drop(i + 2) : drop(i + 1);
     }
-    if (byte(i) == 'M') return decode_old_mouse(at);
+    // A mouse report of the old kind: ESC [ M and three characters.
+    if (byte(i) == 'M') {
+        std::size_t j = i + 1;
+        for (int n = 0; n < 3; ++n) {
+            if (j >= end) return incomplete;
+            if (byte(j) < 0x20) return drop(j);  // no report: its bytes are 32 or more
+            if (utf8_ && byte(j) >= 0xC2) {
+                const Unit ch = decode_utf8(j);
+                if (ch.kind == Unit::kIncomplete) return incomplete;
+                j += ch.length;
+            } else {
+                ++j;
+            }
+        }
+        return drop(j);
+    }
     bool malformed = false, intermediates = false, digits_only = true;
     for (std::size_t j = i; j < end; ++j) {
         const unsigned char b = byte(j);
@@ -579,84 +562,100 @@ KeyDecoder::Unit KeyDecoder::decode_csi(std::size_t at, int extra) const {
     return incomplete;
 }
 
-// A mouse report of the old kind: ESC [ M and three characters.
-KeyDecoder::Unit KeyDecoder::decode_old_mouse(std::size_t at) const {
-    const auto drop = [&](std::size_t to) { return Unit{Unit::kDrop, to - at, {}}; };
-    std::size_t j = at + 3;
-    for (int n = 0; n < 3; ++n) {
-        if (j >= buffer_.size()) return Unit{Unit::kIncomplete, 0, {}};
-        const auto b = static_cast<unsigned char>(buffer_[j]);
-        if (b < 0x20) return drop(j);  // no report: its bytes are 32 or more
-        if (utf8_ && b >= 0xC2) {
-            const Unit ch = decode_utf8(j);
-            if (ch.kind == Unit::kIncomplete) return ch;
-            j += ch.length;
-        } else {
-            ++j;
-        }
-    }
-    return drop(j);
-}
-
-// ESC O and its final byte (SS3), with parameters where a terminal puts modifiers there.
 KeyDecoder::Unit KeyDecoder::decode_ss3(std::size_t at, int extra) const {
     const std::size_t end = buffer_.size();
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
+    const auto drop = [&](std::size_t to) { return Unit{Unit::kDrop, to - at, {}}; };
+    const auto key = [&](std::size_t to, Key k) { return Unit{Unit::kKey, to - at, k}; };
+    const Unit incomplete{Unit::kIncomplete, 0, {}};
+
     std::size_t j = at + 2;
-    while (j < end && is_param(static_cast<unsigned char>(buffer_[j])))
+    while (j < end && is_param(byte(j)))
         ++j;
-    if (j >= end) return Unit{Unit::kIncomplete, 0, {}};
-    const auto b = static_cast<unsigned char>(buffer_[j]);
+    if (j >= end) return incomplete;
+    const unsigned char b = byte(j);
     if (is_final(b) || (b == ' ' && j == at + 2)) {
         const std::optional<Key> k =
             ss3_key(std::string_view(buffer_).substr(at + 2, j - at - 2), b, extra);
-        return k ? Unit{Unit::kKey, j + 1 - at, *k} : Unit{Unit::kDrop, j + 1 - at, {}};
+        return k ? key(j + 1, *k) : drop(j + 1);
     }
-    if (b == kCan || b == kSub) return Unit{Unit::kDrop, j + 1 - at, {}};
-    return Unit{Unit::kDrop, j - at, {}};
+    if (b == kCan || b == kSub) return drop(j + 1);
+    return drop(j);
 }
 
-// A string (OSC, DCS, SOS, PM, APC) to BEL or ST, dropped whole.
+// Up to BEL or ST (ESC \).
 KeyDecoder::Unit KeyDecoder::decode_string(std::size_t at) const {
     const std::size_t end = buffer_.size();
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
     const auto drop = [&](std::size_t to) { return Unit{Unit::kDrop, to - at, {}}; };
+    const Unit incomplete{Unit::kIncomplete, 0, {}};
+
     for (std::size_t j = at + 2; j < end; ++j) {
-        const auto b = static_cast<unsigned char>(buffer_[j]);
+        const unsigned char b = byte(j);
         if (b == kBel || b == kCan || b == kSub) return drop(j + 1);
         // Ctrl+C is never part of a string: the break always gets through.
         if (b == kCtrlC) return drop(j);
         if (!utf8_ && b == 0x9C) return drop(j + 1);
         if (b == kEscByte) {
-            if (j + 1 >= end) return Unit{Unit::kIncomplete, 0, {}};
-            return buffer_[j + 1] == '\\' ? drop(j + 2) : drop(j);
+            if (j + 1 >= end) return incomplete;
+            return byte(j + 1) == '\\' ? drop(j + 2) : drop(j);
         }
     }
-    return Unit{Unit::kIncomplete, 0, {}};
+    return incomplete;
 }
 
-// ESC, intermediate bytes and a final byte (a character set choice and the like), dropped.
-KeyDecoder::Unit KeyDecoder::decode_intermediates(std::size_t at) const {
-    for (std::size_t j = at + 2; j < buffer_.size(); ++j) {
-        const auto b = static_cast<unsigned char>(buffer_[j]);
-        if (is_intermediate(b)) continue;
-        if (b >= 0x30 && b <= 0x7E) return Unit{Unit::kDrop, j + 1 - at, {}};
-        return Unit{Unit::kDrop, j - at, {}};
+KeyDecoder::Unit KeyDecoder::decode_escape(std::size_t at, int extra) const {
+    const std::size_t end = buffer_.size();
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
+    const auto drop = [&](std::size_t to) { return Unit{Unit::kDrop, to - at, {}}; };
+    const auto key = [&](std::size_t to, Key k) { return Unit{Unit::kKey, to - at, k}; };
+    const Unit incomplete{Unit::kIncomplete, 0, {}};
+
+    if (std::optional<Unit> bound = match_binding(at)) {
+        if (bound->kind == Unit::kKey) bound->key = with_modifier(bound->key, with_bits(1, extra));
+        return *bound;
     }
-    return Unit{Unit::kIncomplete, 0, {}};
-}
+    if (at + 1 >= end) return incomplete;
+    const unsigned char c = byte(at + 1);
 
-// Esc before a character: Alt with that key, or Esc alone before the break.
-KeyDecoder::Unit KeyDecoder::decode_alt(std::size_t at) const {
-    const auto c = static_cast<unsigned char>(buffer_[at + 1]);
-    const auto key = [&](std::size_t length, Key k) { return Unit{Unit::kKey, length, k}; };
+    // Alt with a key that sends a sequence, as rxvt gives it: Esc before the key's own sequence.
+    // Esc before anything else (Esc typed twice, Esc then a report) stands alone.
+    if (c == kEscByte && extra == 0) {
+        if (at + 2 >= end) return incomplete;
+        if (byte(at + 2) == '[' || byte(at + 2) == 'O') {
+            const Unit inner = decode_escape(at + 1, 2);
+            if (inner.kind == Unit::kIncomplete) return incomplete;
+            if (inner.kind == Unit::kKey) return Unit{Unit::kKey, inner.length + 1, inner.key};
+        }
+        return key(at + 1, Key::character(kEsc));
+    }
+
+    if (c == '[') return decode_csi(at, extra);
+    if (c == 'O') return decode_ss3(at, extra);
+    // Strings: OSC, DCS, SOS, PM and APC.
+    if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') return decode_string(at);
+
+    // ESC, intermediate bytes and a final byte: ESC ( B, ESC # 8 ...
+    if (is_intermediate(c)) {
+        for (std::size_t j = at + 2; j < end; ++j) {
+            const unsigned char b = byte(j);
+            if (is_intermediate(b)) continue;
+            if (b >= 0x30 && b <= 0x7E) return drop(j + 1);
+            return drop(j);
+        }
+        return incomplete;
+    }
+
     // Esc and the break (what Alt+Ctrl+C sends): the Esc stands alone, and the break follows.
-    if (c == kCtrlC) return key(1, Key::character(kEsc));
-    if (c == kCan || c == kSub) return Unit{Unit::kDrop, 2, {}};
-    if (c < 0x20 || c == 0x7F) return key(2, Key::extended(alt_control_scan(c)));
-    if (c < 0x7F) return key(2, Key::extended(alt_scan(c)));
-    if (!utf8_) return key(2, kNoUse);
+    if (c == kCtrlC) return key(at + 1, Key::character(kEsc));
+    if (c == kCan || c == kSub) return drop(at + 2);
+    // Alt with a key.
+    if (c < 0x20 || c == 0x7F) return key(at + 2, Key::extended(alt_control_scan(c)));
+    if (c < 0x7F) return key(at + 2, Key::extended(alt_scan(c)));
+    if (!utf8_) return key(at + 2, kNoUse);
     const Unit ch = decode_utf8(at + 1);
-    if (ch.kind == Unit::kIncomplete) return ch;
-    return key(1 + ch.length, kNoUse);
+    if (ch.kind == Unit::kIncomplete) return incomplete;
+    return key(at + 1 + ch.length, kNoUse);
 }
 
 }  // namespace scoreloom::platform

@@ -95,12 +95,11 @@ class KeyDecoder {
     // An escape sequence at `at`, with the modifiers `extra` (xterm's bits: Shift 1, Alt 2,
     // Ctrl 4) added to those it names.
     Unit decode_escape(std::size_t at, int extra = 0) const;
+    // The units after ESC [ (CSI), ESC O (SS3) and ESC ] P X ^ _ (the strings), from the ESC;
+    // `extra` as for decode_escape.
     Unit decode_csi(std::size_t at, int extra) const;
-    Unit decode_old_mouse(std::size_t at) const;
     Unit decode_ss3(std::size_t at, int extra) const;
     Unit decode_string(std::size_t at) const;
-    Unit decode_intermediates(std::size_t at) const;
-    Unit decode_alt(std::size_t at) const;
     Unit decode_char(std::size_t at) const;
     Unit decode_utf8(std::size_t at) const;
     std::optional<Unit> match_binding(std::size_t at) const;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/disk.hpp"
@@ -22,12 +24,14 @@ std::string temporary_name(const std::string& name) {
 }
 
 // The names of files that are written beside a class file before they take its place: a save's
-// "~NAME.NEW", and the next marking period's "~NAME.SET". Left behind, they hold nothing a class
-// needs.
-bool is_temporary_name(const std::string& name) {
-    if (name.size() <= 5 || name.front() != '~') return false;
-    const std::string end = name.substr(name.size() - 4);
-    return end == ".NEW" || end == ".SET";
+// "~NAME.NEW", and those of the callers, "~" and a name with one of their ends. Left behind, they
+// hold nothing a class needs.
+bool is_temporary_name(const std::string& name, std::span<const std::string_view> other_ends) {
+    const auto temporary_with = [&](std::string_view end) {
+        return name.size() > end.size() + 1 && name.front() == '~' && name.ends_with(end);
+    };
+    return temporary_with(".NEW") ||
+           std::any_of(other_ends.begin(), other_ends.end(), temporary_with);
 }
 
 class PosixDisk final : public Disk {
@@ -194,14 +198,14 @@ class PosixDisk final : public Disk {
         sync_folder(DiskOp::kRemoveClassFiles, base_);
     }
 
-    void remove_leftovers() override {
+    void remove_leftovers(std::span<const std::string_view> other_ends) override {
         close_any();
         std::vector<std::string> names;
         if (sys_.list(folder_, names) != 0) return;
         bool removed = false;
         for (const auto& n : names) {
             struct stat st {};
-            if (!is_temporary_name(n) || sys_.lstat(path(n), st) != 0) continue;
+            if (!is_temporary_name(n, other_ends) || sys_.lstat(path(n), st) != 0) continue;
             if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;
             removed = sys_.unlink(path(n)) == 0 || removed;
         }

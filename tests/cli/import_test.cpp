@@ -17,8 +17,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/faulty_disk.hpp"
 #include "platform/folder_lock.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::cli {
@@ -75,7 +75,9 @@ class ForwardingDisk : public platform::Disk {
     }
     void remove(const std::string& name) override { inner_.remove(name); }
     void remove_class_files() override { inner_.remove_class_files(); }
-    void remove_leftovers() override { inner_.remove_leftovers(); }
+    void remove_leftovers(std::span<const std::string_view> other_ends) override {
+        inner_.remove_leftovers(other_ends);
+    }
     std::string read_file(const std::string& name) override { return inner_.read_file(name); }
     int permissions(const std::string& name) override { return inner_.permissions(name); }
 
@@ -713,17 +715,17 @@ TEST(Import, AFailingDiskLeavesNoClassFile) {
     const std::string content = class_file("BIOLOGY", {"EUCLID", "HYPATIA"});
     struct Case {
         std::string what;
-        std::function<void(platform::FaultyDisk&)> fault;
+        std::function<void(testing::FaultyDisk&)> fault;
     };
     std::vector<Case> cases;
     for (long bytes = 0; bytes < static_cast<long>(content.size()); ++bytes) {
         cases.push_back({"a full disk after " + std::to_string(bytes) + " bytes",
-                         [bytes](platform::FaultyDisk& d) { d.set_space_left(bytes); }});
+                         [bytes](testing::FaultyDisk& d) { d.set_space_left(bytes); }});
     }
-    cases.push_back({"creating", [](platform::FaultyDisk& d) {
+    cases.push_back({"creating", [](testing::FaultyDisk& d) {
                          d.fail(DiskOp::kCreate, 1, code::kPermissionDenied);
                      }});
-    cases.push_back({"flushing and naming the file", [](platform::FaultyDisk& d) {
+    cases.push_back({"flushing and naming the file", [](testing::FaultyDisk& d) {
                          d.fail(DiskOp::kClose, 0, code::kDriveNotReady, "CLASS02.DAT");
                      }});
     for (const Case& c : cases) {

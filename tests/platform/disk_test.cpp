@@ -9,11 +9,14 @@
 #include <sstream>
 
 #include "platform/disk.hpp"
-#include "platform/faulty_disk.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::platform {
 namespace {
+
+using testing::FaultyCalls;
+using testing::FaultyDisk;
 
 class DiskTest : public ::testing::Test {
   protected:
@@ -133,6 +136,37 @@ TEST_F(DiskTest, RemovesEveryFileOfTheClassPatternAndNoOther) {
     disk_->remove_class_files();
     EXPECT_EQ(names(), (std::vector<std::string>{"CLASS03.DAT.NEW", "PRINTOPT.PRF", "XCLASS04.DAT",
                                                  "class02.dat"}));
+}
+
+// The disk's own temporary names always go; another "~" name only with an end it is given; a
+// folder of such a name stays.
+TEST_F(DiskTest, RemovesItsOwnLeftoversAndThoseOfTheEndsGiven) {
+    const std::vector<std::string> others{"CLASS01.DAT", "~CLASS02.DAT.TMP", "CLASS03.DAT.SET",
+                                          "~.SET", "X~CLASS04.DAT.NEW"};
+    struct Case {
+        const char* what;
+        std::vector<std::string_view> ends;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases{
+        {"no other ends", {}, {"~CLASS06.DAT.SET"}},
+        {"the marking period's end", {".SET"}, {}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& n : others)
+            put(n, "x\r\n");
+        put("~CLASS05.DAT.NEW", "x\r\n");
+        put("~CLASS06.DAT.SET", "x\r\n");
+        std::filesystem::create_directory(dir_ / "~CLASS07.DAT.NEW");
+        disk_->remove_leftovers(c.ends);
+        std::vector<std::string> expected = others;
+        expected.insert(expected.end(), c.left.begin(), c.left.end());
+        expected.push_back("~CLASS07.DAT.NEW");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names(), expected) << c.what;
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directory(dir_);
+    }
 }
 
 TEST_F(DiskTest, FaultyDiskFailsTheNthOperationAndRunsOutOfSpace) {

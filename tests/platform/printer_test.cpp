@@ -21,12 +21,14 @@
 #include <thread>
 
 #include "platform/console.hpp"
-#include "platform/faulty_disk.hpp"
 #include "platform/settings.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::platform {
 namespace {
+
+using testing::FaultyCalls;
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -501,8 +503,8 @@ TEST(PipePrinter, BytesLeftUnreadWhenTheCommandEndsAreABrokenPipe) {
 volatile std::sig_atomic_t g_stop = 0;
 
 // A signal that asks the program to stop ends every wait of a job for its command, whatever the
-// command is doing: taking nothing, or holding on after it has read the whole job. The break
-// comes, and the command is ended with its process group.
+// command is doing: taking nothing, or holding on after it has read the whole job. The stop
+// comes (the break, once the gateway has it), and the command is ended with its process group.
 TEST(PipePrinter, ASignalToStopEndsEveryWaitForTheCommand) {
     struct sigaction on_signal {
     }, was{};
@@ -539,7 +541,7 @@ TEST(PipePrinter, ASignalToStopEndsEveryWaitForTheCommand) {
                 p->print(std::string(c.bytes, 'X'));
                 p->end_report();
             },
-            BreakExit);
+            PrinterStopped);
         stopper.join();
         ASSERT_FALSE(command.empty());
         EXPECT_TRUE(all_end(command));
@@ -590,7 +592,7 @@ TEST(PipePrinter, ARunThatFailsOrIsGivenUpIsEndedWithItsProcessGroup) {
 }
 
 // A command that takes nothing holds the write up; a signal that asks the program to stop ends
-// the wait with the break.
+// the wait with a stop, which the gateway turns into the break.
 TEST(PipePrinter, ASignalToStopEndsAWriteThatWaits) {
     struct sigaction on_alarm {
     }, was{};
@@ -602,7 +604,7 @@ TEST(PipePrinter, ASignalToStopEndsAWriteThatWaits) {
     p->set_stop_check([] { return true; });
     itimerval soon{{0, 0}, {0, 100'000}};
     ::setitimer(ITIMER_REAL, &soon, nullptr);
-    EXPECT_THROW(p->print(std::string(1 << 20, 'X')), BreakExit);
+    EXPECT_THROW(p->print(std::string(1 << 20, 'X')), PrinterStopped);
     ::sigaction(SIGALRM, &was, nullptr);
     p->drop_report();
 }
