@@ -31,31 +31,6 @@ class NumberedLines final : public LineSource {
 
 }  // namespace
 
-std::string code_in_words(int code) {
-    switch (code) {
-        case platform::code::kUnreadableData:
-            return "it holds a value a class cannot hold";
-        case platform::code::kFileNotFound:
-            return "there is no such file";
-        case platform::code::kFileExists:
-            return "the name is taken";
-        case platform::code::kDiskFull:
-            return "the disk is full";
-        case platform::code::kInputPastEnd:
-            return "the file ends too soon";
-        case platform::code::kPermissionDenied:
-            return "access denied, or the disk is write-protected";
-        case platform::code::kDriveNotReady:
-            return "input/output error";
-        case platform::code::kAccessError:
-            return "it is not a plain file (a folder, a FIFO, a device or a broken link)";
-        case platform::code::kPathNotFound:
-            return "a part of its path is not a folder";
-        default:
-            return "failure " + std::to_string(code);
-    }
-}
-
 std::string failure_in_words(const platform::DiskFailure& f, const std::string& name, int line) {
     const std::string file = name + ": ";
     if (f.op != platform::DiskOp::kReadLine || line == 0) {

@@ -6,6 +6,7 @@
 
 #include "platform/disk.hpp"
 #include "record/class_record.hpp"
+#include "record/failure_words.hpp"
 
 namespace scoreloom::record {
 
@@ -24,8 +25,5 @@ ClassReading read_class_on_disk(platform::Disk& disk, const std::string& name);
 // the failure is not a read).
 std::string failure_in_words(const platform::DiskFailure& failure, const std::string& name,
                              int line);
-
-// What a failure code means, in words: "the disk is full".
-std::string code_in_words(int code);
 
 }  // namespace scoreloom::record

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "record/failure_words.hpp"
 #include "record/print_options.hpp"
 #include "ui/app.hpp"
 #include "ui/class_files.hpp"
@@ -11,10 +12,6 @@
 namespace scoreloom::ui {
 
 namespace {
-
-bool is_printer_code(int code) {
-    return code == 24 || code == 25 || code == 27 || code == 57 || code == 68;
-}
 
 std::string place_words(Place place) {
     switch (place) {
@@ -41,50 +38,40 @@ std::string place_words(Place place) {
 
 // What is wrong, in the teacher's words, and what the teacher can do about it.
 std::pair<std::string, std::string> explanation(const Failure& f) {
-    namespace code = platform::code;
-    using platform::DiskOp;
     const std::string file = f.name.empty() ? std::string("the file") : f.name;
     const std::string again = " and start SCORELOOM again.";
-    const std::string aside = "Move " + file + " out of this folder, or restore it from a backup," +
-                              again + " The other classes are not touched.";
-    switch (f.code) {
-        case code::kUnreadableData:
-        case code::kInputPastEnd:
-            return {file + " is empty, cut short or damaged: it is not a file this program wrote.",
-                    aside};
-        case code::kAccessError:
-            return {file + " is not a file the program can read: a folder, a link to nothing or " +
-                        "another kind of file has that name.",
-                    aside};
-        case code::kPermissionDenied:
-            if (f.op == DiskOp::kRename) {
-                return {"The folder cannot be changed (it is read-only or write-protected), and " +
-                            file + " has to be renumbered to close a gap in the class numbers.",
-                        "Make the folder writable, or move " + file + " out of it," + again};
-            }
-            return {"The program is not allowed to use " + file +
-                        ": the file or the folder is read-only or write-protected.",
-                    "Make the folder and its files writable for you," + again};
-        case code::kDiskFull:
-            return {"The disk is full.", "Make room on the disk," + again};
-        case code::kFileNotFound:
-            return {file + " has gone from the folder.",
-                    "Restore it from a backup if it is needed," + again};
-        case code::kDriveNotReady:
-            return {
-                "The disk could not be read or written: the drive is not ready or reports an "
-                "input/output error.",
-                "Check the disk and its drive, restore from a backup a file that cannot be "
-                "read," +
-                    again};
-        default:
-            if (is_printer_code(f.code)) {
-                return {"The printer stopped or is not there.",
-                        "Check the printer, its paper and its cable," + again};
-            }
-            return {"The disk did not do what the program asked of it.",
-                    "Check the disk and the folder," + again};
+    if (f.code == platform::code::kPermissionDenied && f.op == platform::DiskOp::kRename) {
+        return {"The folder cannot be changed (it is read-only or write-protected), and " + file +
+                    " has to be renumbered to close a gap in the class numbers.",
+                "Make the folder writable, or move " + file + " out of it," + again};
     }
+    const record::FailureWords& words = record::failure_words(f.code);
+    std::string wrong = words.wrong != nullptr
+                            ? std::string(words.wrong)
+                            : std::string("The disk did not do what the program asked of it.");
+    for (std::size_t at = wrong.find('@'); at != std::string::npos; at = wrong.find('@', at))
+        wrong.replace(at, 1, file), at += file.size();
+    switch (words.remedy) {
+        case record::Remedy::kMoveAside:
+            return {wrong, "Move " + file + " out of this folder, or restore it from a backup," +
+                               again + " The other classes are not touched."};
+        case record::Remedy::kMakeWritable:
+            return {wrong, "Make the folder and its files writable for you," + again};
+        case record::Remedy::kMakeRoom:
+            return {wrong, "Make room on the disk," + again};
+        case record::Remedy::kRestore:
+            return {wrong, "Restore it from a backup if it is needed," + again};
+        case record::Remedy::kCheckDrive:
+            return {wrong,
+                    "Check the disk and its drive, restore from a backup a file that cannot be "
+                    "read," +
+                        again};
+        case record::Remedy::kCheckPrinter:
+            return {wrong, "Check the printer, its paper and its cable," + again};
+        case record::Remedy::kCheckDisk:
+            break;
+    }
+    return {wrong, "Check the disk and the folder," + again};
 }
 
 }  // namespace
@@ -168,7 +155,8 @@ Resumption printer_recovery(App& app, const Failure& f) {
 }
 
 Resumption general_recovery(App& app, const Failure& f) {
-    if (f.place == Place::kPrint && is_printer_code(f.code)) return printer_recovery(app, f);
+    if (f.place == Place::kPrint && record::is_printer_code(f.code))
+        return printer_recovery(app, f);
     if (f.place == Place::kPrintOptionsOpen && f.code == platform::code::kFileNotFound) {
         try {
             record::create_print_options_file(app.files.disk());
