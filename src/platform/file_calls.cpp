@@ -3,12 +3,25 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace scoreloom::platform {
+
+int FileCalls::mkdir(const std::string& path, mode_t mode) {
+    return ::mkdir(path.c_str(), mode);
+}
+
+int FileCalls::ftruncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
+}
+
+off_t FileCalls::lseek(int fd, off_t offset, int whence) {
+    return ::lseek(fd, offset, whence);
+}
 
 namespace {
 
