@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cli/export.hpp"
+#include "cli/history.hpp"
 #include "cli/import.hpp"
 #include "cli/list.hpp"
 #include "record/class_file.hpp"
@@ -27,6 +28,14 @@ std::optional<int> run(const std::vector<std::string>& args, const std::string& 
         return export_command(rest, *disk, out, err);
     }
     if (args[0] == "import") return import_command(rest, folder, std::cin, out, err);
+    if (args[0] == "history") {
+        std::unique_ptr<platform::Disk> disk = platform::make_posix_disk(folder);
+        return history_command(rest, *disk, out, err);
+    }
+    if (args[0] == "restore") {
+        std::unique_ptr<platform::Disk> disk = platform::make_posix_disk(folder);
+        return restore_command(rest, folder, *disk, out, err);
+    }
     return std::nullopt;
 }
 

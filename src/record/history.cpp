@@ -90,7 +90,9 @@ std::optional<Candidate> match(const std::vector<Candidate>& candidates, const s
             return c.entry->file != file && same_content(*c.entry) && !elsewhere(c);
         },
         [&](const Candidate& c) { return c.entry->file == file && c.entry->has_class(); },
-        [&](const Candidate& c) { return c.entry->file == file && !c.entry->has_class(); },
+        [&](const Candidate& c) {
+            return !content && c.entry->file == file && !c.entry->has_class();
+        },
     };
     for (std::size_t r = 0; r < std::size(rules); ++r) {
         if (only_rule != kEveryRule && r != only_rule) continue;
@@ -314,6 +316,39 @@ std::optional<std::string> ClassHistory::content(std::size_t index) const {
         if (it == at.end()) return std::nullopt;
         return entries[it->second];
     });
+}
+
+void ClassHistory::each_content(
+    const std::function<void(std::size_t, const std::optional<std::string>&)>& visit) const {
+    // How many later entries still build on each entry.
+    std::map<std::uint64_t, int> wanted;
+    for (const Entry& e : entries) {
+        if (e.form == Form::kDelta) ++wanted[e.base_offset];
+    }
+    std::map<std::uint64_t, std::string> kept;
+    std::vector<std::uint64_t> offset_of(entries.size());
+    for (const auto& [offset, index] : at)
+        offset_of[index] = offset;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        std::optional<std::string> c;
+        if (e.form == Form::kWhole) {
+            c = unpack(e.payload, {}, kLargestContent);
+        } else if (e.form == Form::kDelta) {
+            const auto base = kept.find(e.base_offset);
+            if (base != kept.end()) {
+                c = unpack(e.payload, base->second, kLargestContent);
+            } else {
+                c = content(i);
+            }
+            if (--wanted[e.base_offset] <= 0) kept.erase(e.base_offset);
+        }
+        if (c && (c->size() != e.length || crc32_of(*c) != e.crc)) c.reset();
+        if (c && wanted.count(offset_of[i]) != 0 && wanted[offset_of[i]] > 0) {
+            kept[offset_of[i]] = *c;
+        }
+        visit(i, c);
+    }
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> FolderHistory::find(std::uint32_t id) const {

@@ -79,6 +79,10 @@ struct ClassHistory {
 
     // The class content after the entry (of entries), or nothing: none kept, or unreadable.
     std::optional<std::string> content(std::size_t index) const;
+    // Each entry's content in order, each unpacked once (the contents a later entry builds on
+    // are kept until it has been read).
+    void each_content(
+        const std::function<void(std::size_t, const std::optional<std::string>&)>& visit) const;
     const Entry& last() const { return entries.back(); }
 };
 

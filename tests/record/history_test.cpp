@@ -256,6 +256,12 @@ TEST_F(HistoryStore, ALongRunOfSavesIsKeptWholeNowAndThenAndEveryStateReadsBack)
                                        : with_quiz_grade(static_cast<long>(i) - 1));
     }
     EXPECT_EQ(whole, 3);
+    std::size_t visited = 0;
+    c.each_content([&](std::size_t i, const std::optional<std::string>& content) {
+        EXPECT_EQ(content, c.content(i)) << i;
+        ++visited;
+    });
+    EXPECT_EQ(visited, c.entries.size());
 }
 
 TEST_F(HistoryStore, NoHistoryFolderReadsAsNoHistory) {
