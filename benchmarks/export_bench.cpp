@@ -1,8 +1,9 @@
-// export --all of 17 full classes (50 students, 40 assignments each) beside its floor, the same
-// class files copied as cat copies them: each read whole and written to another file, with no
-// flush. The export flushes every file it writes and the folder once, so the disk's latency is
-// part of what it costs: run it with TMPDIR on the disk that matters (the folders are made there).
-// Both are measured in real time, since a flush waits without using the processor.
+// export --all of 17 full classes (50 students, 40 assignments each), as CSV files and as one
+// workbook, beside its floor, the same class files copied as cat copies them: each read whole and
+// written to another file, with no flush. The export flushes every file it writes and the folder
+// once, so the disk's latency is part of what it costs: run it with TMPDIR on the disk that
+// matters (the folders are made there). All are measured in real time, since a flush waits
+// without using the processor.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -88,6 +89,26 @@ void ExportAll(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kClasses);
 }
 BENCHMARK(ExportAll)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// scoreloom export --all --xlsx: every class read and made a sheet of one workbook, with its band
+// table and chart, in memory; the workbook written, flushed and renamed, the folder flushed.
+void ExportAllXlsx(benchmark::State& state) {
+    const Folders folders;
+    const std::unique_ptr<scoreloom::platform::Disk> disk =
+        scoreloom::platform::make_posix_disk(folders.classes().string());
+    const std::vector<std::string> args = {"--all", "--xlsx",
+                                           (folders.target() / "all.xlsx").string()};
+    for (auto _ : state) {
+        std::ostringstream out;
+        std::ostringstream err;
+        if (scoreloom::cli::export_command(args, *disk, out, err) != 0) {
+            state.SkipWithError(err.str().c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kClasses);
+}
+BENCHMARK(ExportAllXlsx)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The floor: each class file read whole and written to a file of its own, as cat does.
 void CatFloor(benchmark::State& state) {

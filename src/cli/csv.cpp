@@ -28,21 +28,21 @@ std::optional<CsvRecord> CsvReader::next() {
     const std::string where = "row " + std::to_string(row_);
     for (;;) {
         std::size_t p = pos_;
-        while (p < text_.size() && is_blank(text_[p]))
+        while (p < text_.size() && is_padding(text_[p]))
             ++p;
         std::string field;
         if (p < text_.size() && text_[p] == '"') {
             pos_ = p;
             field = read_quoted(where);
-            while (pos_ < text_.size() && is_blank(text_[pos_]))
+            while (pos_ < text_.size() && is_padding(text_[pos_]))
                 ++pos_;
         } else {
-            while (pos_ < text_.size() && text_[pos_] != ',' && !at_record_end())
+            while (pos_ < text_.size() && text_[pos_] != delimiter_ && !at_record_end())
                 field += text_[pos_++];
         }
         record.fields.push_back(std::move(field));
         if (pos_ >= text_.size()) return record;
-        if (text_[pos_] == ',') {
+        if (text_[pos_] == delimiter_) {
             ++pos_;
             continue;
         }
@@ -57,6 +57,11 @@ std::optional<CsvRecord> CsvReader::next() {
 bool CsvReader::at_record_end() const {
     return text_[pos_] == '\n' ||
            (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n');
+}
+
+// The blanks around a quoted field; a tab that separates the fields is none.
+bool CsvReader::is_padding(char c) const {
+    return c != delimiter_ && is_blank(c);
 }
 
 std::string CsvReader::read_quoted(const std::string& where) {
@@ -74,6 +79,29 @@ std::string CsvReader::read_quoted(const std::string& where) {
             return value;
         }
     }
+}
+
+char find_delimiter(std::string_view text) {
+    std::size_t commas = 0;
+    std::size_t semicolons = 0;
+    std::size_t tabs = 0;
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\n') break;
+        commas += c == ',';
+        semicolons += c == ';';
+        tabs += c == '\t';
+    }
+    if (tabs > 0 && tabs >= semicolons && tabs >= commas) return '\t';
+    if (semicolons > 0 && semicolons >= commas) return ';';
+    return ',';
+}
+
+std::string delimiter_in_words(char delimiter) {
+    if (delimiter == '\t') return "tabs";
+    return std::string("\"") + delimiter + "\"";
 }
 
 std::string csv_text(std::string_view text) {

@@ -38,24 +38,35 @@ struct CsvRecord {
     int row = 0;
 };
 
-// Reads the records of CSV text: fields separated by commas, records by CR LF or LF; a field in
-// double quotes may hold commas, line ends and doubled quotes, and blanks around it are dropped.
-// A quote never closed, or text after a closing quote, is a Refusal at "row N".
+// Reads the records of CSV text: fields separated by the delimiter (a comma, a semicolon or a
+// tab), records by CR LF or LF; a field in double quotes may hold delimiters, line ends and
+// doubled quotes, and blanks around it are dropped. A quote never closed, or text after a closing
+// quote, is a Refusal at "row N".
 class CsvReader {
   public:
-    explicit CsvReader(std::string_view text) : text_(text) {}
+    explicit CsvReader(std::string_view text, char delimiter = ',')
+        : text_(text), delimiter_(delimiter) {}
 
     // The next record, or nothing at the end of the text.
     std::optional<CsvRecord> next();
 
   private:
     bool at_record_end() const;
+    bool is_padding(char c) const;
     std::string read_quoted(const std::string& where);
 
     std::string_view text_;
+    char delimiter_;
     std::size_t pos_ = 0;
     int row_ = 0;
 };
+
+// The delimiter of CSV text, found from its header row outside quotes: the comma, semicolon or
+// tab it holds most (a tie goes to the tab, then the semicolon), a comma when it holds none.
+char find_delimiter(std::string_view text);
+
+// The delimiter as the dry run names it: a comma or semicolon in quotes, or "tabs".
+std::string delimiter_in_words(char delimiter);
 
 // One CSV field: a text beginning with = + - or @ gets a leading apostrophe, so that a
 // spreadsheet does not take it for a formula; quoted when it holds a comma, a quote or a line

@@ -1,18 +1,23 @@
-// Classes as CSV: one on the standard output, or all of them as files put into a folder together.
+// Classes as CSV, one on the standard output or all of them as files put into a folder together,
+// and as a workbook of one class or of all.
 #include "cli/export.hpp"
 
 #include <sys/stat.h>
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "cli/class_table.hpp"
 #include "cli/cli.hpp"
 #include "cli/csv.hpp"
 #include "cli/folder_write.hpp"
 #include "cli/interrupts.hpp"
 #include "cli/text.hpp"
+#include "cli/workbook_writer.hpp"
 #include "platform/cp437.hpp"
 #include "platform/file_calls.hpp"
-#include "record/averages.hpp"
 #include "record/class_reader.hpp"
 
 namespace scoreloom::cli {
@@ -20,29 +25,15 @@ namespace scoreloom::cli {
 namespace {
 
 constexpr std::string_view kCommand = "export";
-constexpr std::string_view kUsage = "usage: scoreloom export N | scoreloom export --all DIR";
+constexpr std::string_view kUsage =
+    "usage: scoreloom export N [--xlsx FILE] | scoreloom export --all DIR | scoreloom export --all "
+    "--xlsx FILE";
 
-// Averages of class files not written by the program can pass 999; the screen's template would
-// show them as "%1000.5". Enough positions for any average a class file can hold, with the
-// screen's rounding; the leading blanks are dropped.
-constexpr std::string_view kCsvAverageTemplate = "#########.#";
-
-std::string average_cell(const record::StudentAverage& a) {
-    if (!a.has_grades()) return std::string(record::kNoGrades);
-    const std::string text = record::with_template(a.average, kCsvAverageTemplate);
-    return text.substr(text.find_first_not_of(' '));
-}
-
-std::string grade_cell(long grade) {
-    if (grade <= record::kExcused) return "EX";
-    return std::to_string(grade);
-}
-
-// Why DIR cannot take the files, or nothing when it is a folder.
-std::optional<std::string> not_a_folder(const std::string& path) {
+// Why the folder cannot take files, or nothing when it is a folder; shown is its path in a message.
+std::optional<std::string> not_a_folder(const std::string& path, const std::string& shown) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return "there is no folder " + as_shown(path);
-    if (!S_ISDIR(st.st_mode)) return as_shown(path) + " is not a folder";
+    if (::stat(path.c_str(), &st) != 0) return "there is no folder " + shown;
+    if (!S_ISDIR(st.st_mode)) return shown + " is not a folder";
     return std::nullopt;
 }
 
@@ -74,13 +65,15 @@ std::optional<int> class_number(const std::string& text) {
     return n;
 }
 
-int export_one(const std::string& number_text, platform::Disk& folder, std::ostream& out,
-               std::ostream& err) {
+// The class that N names; when there is none, the complaint is made and status says why.
+std::optional<ClassOnFile> class_named(const std::string& number_text, platform::Disk& folder,
+                                       std::ostream& err, int& status) {
     const std::optional<int> number = class_number(number_text);
     if (!number) {
         complain(err, kCommand,
                  "not a class number: " + as_shown(number_text) + " (" + std::string(kUsage) + ")");
-        return kExitUsage;
+        status = kExitUsage;
+        return std::nullopt;
     }
     const std::vector<ClassOnFile> classes = classes_on_file(folder);
     if (*number < 1 || *number > static_cast<int>(classes.size())) {
@@ -88,11 +81,20 @@ int export_one(const std::string& number_text, platform::Disk& folder, std::ostr
                  "there is no class " + number_text + " (the folder holds " +
                      std::to_string(classes.size()) +
                      (classes.size() == 1 ? " class)" : " classes)"));
-        return kExitFailed;
+        status = kExitFailed;
+        return std::nullopt;
     }
+    return classes[static_cast<std::size_t>(*number - 1)];
+}
+
+int export_one(const std::string& number_text, platform::Disk& folder, std::ostream& out,
+               std::ostream& err) {
+    int status = kExitDone;
+    const std::optional<ClassOnFile> chosen = class_named(number_text, folder, err, status);
+    if (!chosen) return status;
     std::string failure;
     const std::optional<record::ClassReading> reading =
-        read_class_numbered(folder, classes[static_cast<std::size_t>(*number - 1)], failure);
+        read_class_numbered(folder, *chosen, failure);
     if (!reading) {
         complain(err, kCommand, failure);
         return kExitFailed;
@@ -152,7 +154,7 @@ bool write_files(const std::string& dir, platform::FileCalls& calls,
 
 int export_all(const std::string& dir, platform::Disk& folder, platform::FileCalls& calls,
                std::ostream& out, std::ostream& err) {
-    if (const std::optional<std::string> why = not_a_folder(dir)) {
+    if (const std::optional<std::string> why = not_a_folder(dir, as_shown(dir))) {
         complain(err, kCommand, *why);
         return kExitFailed;
     }
@@ -177,6 +179,115 @@ int export_all(const std::string& dir, platform::Disk& folder, platform::FileCal
     return kExitDone;
 }
 
+// FILE as the folder it goes into and its name there.
+struct FilePlace {
+    std::string dir;
+    std::string name;
+};
+
+FilePlace place_of(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return {".", file};
+    return {slash == 0 ? "/" : file.substr(0, slash), file.substr(slash + 1)};
+}
+
+// Why no file can be written as FILE (its folder is missing, or it is a folder), or nothing.
+std::optional<std::string> not_for_a_file(const std::string& file) {
+    const FilePlace place = place_of(file);
+    if (std::optional<std::string> why = not_a_folder(place.dir, printable(place.dir))) return why;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return printable(file) + " is a folder";
+    return std::nullopt;
+}
+
+// Writes the workbook as FILE: under a temporary name beside it, flushed, then renamed over it,
+// with interrupts held back until then. A failure is told on the error stream; one before the
+// rename leaves FILE as it was. No temporary file is left either way. True when FILE is written
+// and its folder flushed.
+bool write_workbook(const std::string& file, const std::string& bytes, platform::FileCalls& calls,
+                    std::ostream& err) {
+    const FilePlace place = place_of(file);
+    std::optional<std::string> failure;
+    const InterruptsHeld held;
+    FolderWrite target(place.dir, calls);
+    try {
+        target.write(place.name, bytes);
+        if (!held.pending()) target.flush_files();
+        if (!held.pending()) target.rename_next();
+    } catch (const FolderWrite::Failure& f) {
+        failure = "cannot write " + printable(file) + ": " + record::code_in_words(f.code);
+    }
+    target.drop_temporaries();
+    try {
+        target.flush_folder();
+    } catch (const FolderWrite::Failure& f) {
+        if (!failure) {
+            failure = printable(file) +
+                      " is written but its folder could not be flushed to the disk: " +
+                      record::code_in_words(f.code);
+        }
+    }
+    if (!failure && target.renamed().empty()) {
+        failure = "interrupted; nothing was written to " + printable(file);
+    }
+    if (failure) complain(err, kCommand, *failure);
+    // An interrupt that came meanwhile lands as this returns, once no temporary file is left.
+    return !failure;
+}
+
+// The classes as a workbook in FILE. Every class is read, and the workbook made, before anything
+// is written: a class that cannot be read leaves FILE as it was.
+int export_workbook(const std::vector<ClassOnFile>& chosen, const std::string& file,
+                    platform::Disk& folder, platform::FileCalls& calls, std::ostream& err) {
+    const std::string nothing = "; nothing was written to " + printable(file);
+    std::vector<record::ClassReading> readings;
+    for (const ClassOnFile& c : chosen) {
+        std::string failure;
+        std::optional<record::ClassReading> reading = read_class_numbered(folder, c, failure);
+        if (!reading) {
+            complain(err, kCommand, failure + nothing);
+            return kExitFailed;
+        }
+        readings.push_back(std::move(*reading));
+    }
+    std::vector<WorkbookClass> classes;
+    for (std::size_t k = 0; k < chosen.size(); ++k)
+        classes.push_back(
+            WorkbookClass{chosen[k].number, readings[k].subject, &readings[k].record});
+    std::string bytes;
+    try {
+        bytes = workbook_bytes(classes);
+    } catch (const WorkbookFailure& f) {
+        complain(err, kCommand, std::string("cannot make the workbook: ") + f.what() + nothing);
+        return kExitFailed;
+    }
+    return write_workbook(file, bytes, calls, err) ? kExitDone : kExitFailed;
+}
+
+int export_xlsx(const std::string& which, const std::string& file, platform::Disk& folder,
+                platform::FileCalls& calls, std::ostream& err) {
+    std::vector<ClassOnFile> chosen;
+    if (which == "--all") {
+        chosen = classes_on_file(folder);
+        if (chosen.empty()) {
+            complain(err, kCommand,
+                     "the folder holds no class; nothing was written to " + printable(file));
+            return kExitFailed;
+        }
+    } else {
+        int status = kExitDone;
+        const std::optional<ClassOnFile> c = class_named(which, folder, err, status);
+        if (!c) return status;
+        chosen.push_back(*c);
+    }
+    if (const std::optional<std::string> why = not_for_a_file(file)) {
+        complain(err, kCommand, *why);
+        return kExitFailed;
+    }
+    return export_workbook(chosen, file, folder, calls, err);
+}
+
 }  // namespace
 
 int export_command(const std::vector<std::string>& args, platform::Disk& folder, std::ostream& out,
@@ -187,26 +298,23 @@ int export_command(const std::vector<std::string>& args, platform::Disk& folder,
 int export_command(const std::vector<std::string>& args, platform::Disk& folder,
                    platform::FileCalls& calls, std::ostream& out, std::ostream& err) {
     if (args.size() == 1 && args[0] != "--all") return export_one(args[0], folder, out, err);
-    if (args.size() == 2 && args[0] == "--all") return export_all(args[1], folder, calls, out, err);
+    if (args.size() == 2 && args[0] == "--all" && args[1] != "--xlsx") {
+        return export_all(args[1], folder, calls, out, err);
+    }
+    if (args.size() == 3 && args[1] == "--xlsx" && !args[2].empty()) {
+        return export_xlsx(args[0], args[2], folder, calls, err);
+    }
     complain(err, kCommand, kUsage);
     return kExitUsage;
 }
 
 std::string class_csv(const record::ClassRecord& r) {
-    std::vector<std::string> header = {"No.", "Student"};
-    for (int i = 1; i <= r.assignment_count; ++i) {
-        const record::Assignment& a = r.assignment(i);
-        header.push_back(csv_text(as_shown(a.description) + " (" + as_shown(a.date) + ") x" +
-                                  std::to_string(a.weight)));
-    }
-    header.emplace_back("Average");
-    std::string csv = csv_row(header);
-    for (int j = 1; j <= r.student_count; ++j) {
-        std::vector<std::string> row = {record::number_label(j), csv_text(as_shown(r.name(j)))};
-        for (int i = 1; i <= r.assignment_count; ++i)
-            row.push_back(grade_cell(r.grade(i, j)));
-        row.push_back(average_cell(record::student_average(r, j)));
-        csv += csv_row(row);
+    std::string csv;
+    for (const ExportRow& row : class_table(r)) {
+        std::vector<std::string> fields;
+        for (const ExportCell& cell : row)
+            fields.push_back(cell.number ? cell.text : csv_text(cell.text));
+        csv += csv_row(fields);
     }
     return csv;
 }

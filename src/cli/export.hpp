@@ -18,11 +18,14 @@ namespace scoreloom::cli {
 // "export N": class N on the output. "export --all DIR": one file a class in the folder DIR, each
 // named by file_name_for and written whole or not at all; the names written go to the output.
 // Every file is written and flushed under a temporary name before any takes its name, then the
-// folder is flushed once. Status 1 for a class or a folder that fails, 2 for a usage error.
+// folder is flushed once. "export N --xlsx FILE" and "export --all --xlsx FILE": class N, or every
+// class, as a workbook (workbook_bytes) in FILE, written and flushed under a temporary name beside
+// it and renamed over it; nothing goes to the output. Status 1 for a class, a file or a folder
+// that fails, 2 for a usage error.
 int export_command(const std::vector<std::string>& args, platform::Disk& folder, std::ostream& out,
                    std::ostream& err);
 
-// The same, with the files of --all written through these file calls.
+// The same, with the files of --all and the workbook written through these file calls.
 int export_command(const std::vector<std::string>& args, platform::Disk& folder,
                    platform::FileCalls& calls, std::ostream& out, std::ostream& err);
 

@@ -11,12 +11,15 @@
 
 #include "cli/cli.hpp"
 #include "cli/csv.hpp"
+#include "cli/encoding.hpp"
 #include "cli/folder_view.hpp"
 #include "cli/input_file.hpp"
 #include "cli/interrupts.hpp"
 #include "cli/name_list.hpp"
 #include "cli/refusal.hpp"
+#include "cli/table.hpp"
 #include "cli/text.hpp"
+#include "cli/workbook.hpp"
 #include "platform/disk.hpp"
 #include "platform/folder_lock.hpp"
 #include "record/class_file.hpp"
@@ -27,23 +30,36 @@
 namespace scoreloom::cli {
 
 const char* const kImportHelp =
-    "  scoreloom import [--csv COLUMNS] [--dry-run] SUBJECT FILE\n"
+    "  scoreloom import [OPTIONS] SUBJECT FILE\n"
     "      makes the next class from a list of student names, as CREATE NEW CLASS\n"
-    "      would: one name a line, or with --csv a CSV file whose first row is a\n"
-    "      header, each name taken from the COLUMNS named (by header text or number,\n"
-    "      joined with \", \", e.g. --csv \"Last Name,First Name\"). FILE - reads the\n"
-    "      standard input. --dry-run shows the names as they would be stored and\n"
-    "      writes nothing.\n";
+    "      would: one name a line (a row of a workbook), or with --columns a table\n"
+    "      whose first row is a header, each name made of the COLUMNS named (by\n"
+    "      header text or number) joined with \", \", as in\n"
+    "      --columns \"Last Name,First Name\". FILE is text (the columns separated\n"
+    "      by commas, semicolons or tabs) or an Excel workbook (.xlsx); - reads the\n"
+    "      standard input.\n"
+    "      --columns COLUMNS  the columns of the names (--csv COLUMNS does the same)\n"
+    "      --sheet NAME       the sheet of a workbook to read, not the first\n"
+    "      --encoding ENC     utf-8, utf-16 or windows-1252, when a text's byte-order\n"
+    "                         mark or bytes do not tell it right\n"
+    "      --delimiter D      ',', ';' or tab, when the header row does not tell it\n"
+    "      --dry-run          shows how FILE was read and the names as they would be\n"
+    "                         stored, and writes nothing\n";
 
 namespace {
 
 constexpr std::string_view kCommand = "import";
 constexpr const char* kUsageLine =
-    "Usage: scoreloom import [--csv COLUMNS] [--dry-run] SUBJECT FILE";
+    "Usage: scoreloom import [--columns COLUMNS] [--sheet NAME] [--encoding ENC]\n"
+    "                        [--delimiter D] [--dry-run] SUBJECT FILE";
 
 struct Options {
     bool dry_run = false;
     std::optional<std::string> columns;
+    std::string columns_option;  // the option that named them: --columns, or --csv
+    std::optional<std::string> sheet;
+    std::optional<EncodingChoice> encoding;
+    std::optional<char> delimiter;
     std::string subject;
     std::string file;
 };
@@ -52,15 +68,16 @@ struct UsageError {
     std::string problem;
 };
 
-// The names of --csv, read as one CSV record so that a name holding a comma can be quoted.
-std::vector<std::string> asked_columns(const std::string& columns) {
+// The names of --columns (or --csv, the option), read as one CSV record so that a name holding a
+// comma can be quoted.
+std::vector<std::string> asked_columns(const std::string& columns, const std::string& option) {
     CsvReader reader(columns);
     std::optional<CsvRecord> record;
     try {
         record = reader.next();
-        if (reader.next()) throw UsageError{"--csv takes one line of column names"};
+        if (reader.next()) throw UsageError{option + " takes one line of column names"};
     } catch (const Refusal& r) {
-        throw UsageError{"--csv " + quoted(columns) + ": " + r.problem};
+        throw UsageError{option + " " + quoted(columns) + ": " + r.problem};
     }
     std::vector<std::string> asked;
     if (record) {
@@ -68,10 +85,34 @@ std::vector<std::string> asked_columns(const std::string& columns) {
             asked.emplace_back(trim(f));
     }
     for (const std::string& wanted : asked) {
-        if (wanted.empty()) throw UsageError{"--csv " + quoted(columns) + " names an empty column"};
+        if (wanted.empty()) {
+            throw UsageError{option + " " + quoted(columns) + " names an empty column"};
+        }
     }
-    if (asked.empty()) throw UsageError{"--csv needs the names or numbers of columns"};
+    if (asked.empty()) throw UsageError{option + " needs the names or numbers of columns"};
     return asked;
+}
+
+// The value of the option at args[i] when it is the option named, given as "--name VALUE" or
+// "--name=VALUE"; i is moved past it.
+std::optional<std::string> value_of(const std::vector<std::string>& args, std::size_t& i,
+                                    std::string_view name, std::string_view needs) {
+    const std::string& a = args[i];
+    if (a == name) {
+        if (i + 1 == args.size())
+            throw UsageError{std::string(name) + " needs " + std::string(needs)};
+        return args[++i];
+    }
+    if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
+        return a.substr(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
+char delimiter_named(const std::string& value) {
+    if (value == "," || value == ";" || value == "\t") return value[0];
+    if (value == "tab" || value == "TAB") return '\t';
+    throw UsageError{"--delimiter takes ',', ';' or tab, not " + quoted(value)};
 }
 
 Options parse_options(const std::vector<std::string>& args) {
@@ -86,11 +127,23 @@ Options parse_options(const std::vector<std::string>& args) {
             options_end = true;
         } else if (a == "--dry-run") {
             o.dry_run = true;
-        } else if (a == "--csv") {
-            if (i + 1 == args.size()) throw UsageError{"--csv needs the names of columns"};
-            o.columns = args[++i];
-        } else if (a.rfind("--csv=", 0) == 0) {
-            o.columns = a.substr(6);
+        } else if (auto columns = value_of(args, i, "--columns", "the names of columns")) {
+            o.columns = std::move(columns);
+            o.columns_option = "--columns";
+        } else if (auto csv = value_of(args, i, "--csv", "the names of columns")) {
+            o.columns = std::move(csv);
+            o.columns_option = "--csv";
+        } else if (auto sheet = value_of(args, i, "--sheet", "the name of a sheet")) {
+            o.sheet = std::move(sheet);
+        } else if (auto encoding =
+                       value_of(args, i, "--encoding", "utf-8, utf-16 or windows-1252")) {
+            o.encoding = encoding_choice(*encoding);
+            if (!o.encoding) {
+                throw UsageError{"--encoding takes utf-8, utf-16 or windows-1252, not " +
+                                 quoted(*encoding)};
+            }
+        } else if (auto delimiter = value_of(args, i, "--delimiter", "',', ';' or tab")) {
+            o.delimiter = delimiter_named(*delimiter);
         } else {
             throw UsageError{"unknown option " + quoted(a)};
         }
@@ -98,6 +151,11 @@ Options parse_options(const std::vector<std::string>& args) {
     if (operands.size() != 2) {
         throw UsageError{operands.size() < 2 ? "SUBJECT and FILE are needed"
                                              : "only SUBJECT and FILE are taken"};
+    }
+    if (o.delimiter && !o.columns) {
+        throw UsageError{
+            "--delimiter separates the columns that --columns names: without them "
+            "FILE is read one name a line"};
     }
     o.subject = operands[0];
     o.file = operands[1];
@@ -182,26 +240,86 @@ int refused(std::ostream& err, const std::string& file, const Refusal& r) {
     return kExitFailed;
 }
 
-// The names of FILE as they will be stored, in its order; refused when it holds none.
-std::vector<std::string> names_of(const Options& o, const std::vector<std::string>& asked,
-                                  std::istream& in) {
-    const std::string text =
-        o.file == "-" ? read_input_stream(in, "the standard input") : read_input_file(o.file);
-    std::vector<std::string> names =
-        o.columns ? names_from_csv(text, asked) : names_from_lines(text);
-    if (names.empty()) {
-        throw Refusal{"",
-                      (o.file == "-" ? "the standard input" : quoted(o.file)) + " holds no names"};
+// The names of FILE as they will be stored, in its order, and how FILE was read.
+struct NamesRead {
+    std::vector<std::string> names;
+    std::string how;  // "read as Windows-1252, separated by \";\"", "read from sheet \"7B\""
+};
+
+// FILE as its refusals name it.
+std::string file_shown(const Options& o) {
+    return o.file == "-" ? std::string("the standard input") : quoted(o.file);
+}
+
+// The names of a workbook's sheet.
+NamesRead names_of_workbook(const Options& o, const std::vector<std::string>& asked,
+                            std::string_view bytes) {
+    if (o.encoding) {
+        throw Refusal{
+            "", file_shown(o) + " is a workbook, whose text needs no --encoding: leave it out"};
     }
-    return names;
+    if (o.delimiter) {
+        throw Refusal{
+            "", file_shown(o) + " is a workbook, whose columns need no --delimiter: leave it out"};
+    }
+    const Sheet sheet = read_sheet(bytes, o.sheet, file_shown(o));
+    NamesRead read;
+    read.names = o.columns ? names_from_table(sheet.table, asked) : names_from_rows(sheet.table);
+    read.how = "read from sheet " + quoted(sheet.name) + (o.columns ? "" : ", one name a row");
+    return read;
+}
+
+// The names of a text file, in the encoding found or named.
+NamesRead names_of_text(const Options& o, const std::vector<std::string>& asked,
+                        std::string_view bytes) {
+    if (o.sheet) {
+        throw Refusal{"", file_shown(o) +
+                              " is text, not a workbook with sheets: leave out "
+                              "--sheet"};
+    }
+    const DecodedText text = decode_text(bytes, o.encoding);
+    NamesRead read;
+    read.how = std::string("read as ") + encoding_name(text.encoding);
+    try {
+        if (o.columns) {
+            const char delimiter = o.delimiter.value_or(find_delimiter(text.text));
+            read.names = names_from_table(csv_table(text.text, delimiter), asked);
+            read.how += ", separated by " + delimiter_in_words(delimiter);
+        } else {
+            read.names = names_from_lines(text.text);
+            read.how += ", one name a line";
+        }
+    } catch (Refusal& r) {
+        // Text that is mostly UTF-8 but for a stray byte reads as Windows-1252 into letters the
+        // screens lack (Ã for the first byte of é).
+        if (r.cannot_show && text.guessed && text.encoding == Encoding::kWindows1252) {
+            r.problem +=
+                "; the file is not UTF-8 throughout, so it was read as Windows-1252: if it is "
+                "in another encoding, name it with --encoding";
+        }
+        throw;
+    }
+    return read;
+}
+
+// FILE read and its names taken; refused when it holds none.
+NamesRead names_of(const Options& o, const std::vector<std::string>& asked, std::istream& in) {
+    const std::string bytes =
+        o.file == "-" ? read_input_stream(in, "the standard input") : read_input_file(o.file);
+    NamesRead read = looks_like_workbook(bytes) ? names_of_workbook(o, asked, bytes)
+                                                : names_of_text(o, asked, bytes);
+    if (read.names.empty()) throw Refusal{"", file_shown(o) + " holds no names"};
+    return read;
 }
 
 // What a dry run shows: the file the class would take, and the names numbered as the roster
 // numbers them.
 void show_dry_run(std::ostream& out, const std::string& file_name, const std::string& subject,
-                  const std::vector<std::string>& names) {
+                  const NamesRead& read) {
+    const std::vector<std::string>& names = read.names;
     out << file_name << " would hold " << as_shown(subject) << ", " << students(names.size())
-        << " (a dry run: nothing is written)\n";
+        << " (a dry run: nothing is written)\n"
+        << read.how << "\n";
     for (std::size_t j = 0; j < names.size(); ++j) {
         out << (j < 9 ? " " : "") << j + 1 << ". " << as_shown(names[j]) << "\n";
     }
@@ -225,7 +343,7 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
     std::vector<std::string> asked;
     try {
         o = parse_options(args);
-        if (o.columns) asked = asked_columns(*o.columns);
+        if (o.columns) asked = asked_columns(*o.columns, o.columns_option);
     } catch (const UsageError& e) {
         complain(err, kCommand, e.problem);
         err << kUsageLine << "\n";
@@ -235,7 +353,8 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
     try {
         if (o.subject.empty()) throw Refusal{"", "the subject is empty"};
         const std::string subject = to_stored(o.subject, "the subject", record::kSubjectLength, "");
-        const std::vector<std::string> names = names_of(o, asked, in);
+        const NamesRead read = names_of(o, asked, in);
+        const std::vector<std::string>& names = read.names;
 
         // FILE is read whole before the folder is locked, so that a pipe slow to fill never keeps
         // the program out of it. While the program (or another import) works in the folder,
@@ -249,7 +368,7 @@ int import_command(const std::vector<std::string>& args, const std::string& fold
         const std::string file_name = record::class_file_name(static_cast<int>(listed.size()) + 1);
 
         if (o.dry_run) {
-            show_dry_run(out, file_name, subject, names);
+            show_dry_run(out, file_name, subject, read);
             return kExitDone;
         }
 

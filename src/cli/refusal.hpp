@@ -10,6 +10,7 @@ namespace scoreloom::cli {
 struct Refusal {
     std::string where;
     std::string problem;
+    bool cannot_show = false;  // a character the screens cannot show
 };
 
 }  // namespace scoreloom::cli

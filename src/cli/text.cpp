@@ -138,14 +138,18 @@ std::string to_stored(std::string_view text, const std::string& what, std::size_
         }
         const std::optional<std::uint8_t> code = platform::cp437::from_unicode(c);
         if (!code && is_control_or_format(c)) {
-            throw Refusal{where, what + " " + excerpt(text) + " holds " + code_point(c) +
-                                     ", a character the screens cannot show"};
+            throw Refusal{where,
+                          what + " " + excerpt(text) + " holds " + code_point(c) +
+                              ", a character the screens cannot show",
+                          true};
         }
         if (!code) {
             std::string glyph;
             platform::cp437::append_utf8(glyph, c);
-            throw Refusal{where, what + " " + excerpt(text) + " holds " + glyph + " (" +
-                                     code_point(c) + "), a character the screens cannot show"};
+            throw Refusal{where,
+                          what + " " + excerpt(text) + " holds " + glyph + " (" + code_point(c) +
+                              "), a character the screens cannot show",
+                          true};
         }
         bytes += static_cast<char>(*code);
     }

@@ -304,6 +304,16 @@ int FaultyCalls::fsync(int fd) {
     return really_sync_ ? inner_.fsync(fd) : 0;
 }
 
+int FaultyCalls::ftruncate(int fd, off_t length) {
+    const std::string name = name_of(fd);
+    act_before(Call::kTruncate, name);
+    if (fails(Call::kTruncate, name)) return -1;
+    about_to_note("truncate " + name);
+    const int result = inner_.ftruncate(fd, length);
+    if (result == 0) note("truncate " + name);
+    return result;
+}
+
 int FaultyCalls::close(int fd) {
     auto it = open_.find(fd);
     std::string name;
@@ -376,16 +386,6 @@ int FaultyCalls::mkdir(const std::string& path, mode_t mode) {
     about_to_note("mkdir " + leaf(path));
     const int result = inner_.mkdir(path, mode);
     if (result == 0) note("mkdir " + leaf(path));
-    return result;
-}
-
-int FaultyCalls::ftruncate(int fd, off_t length) {
-    const std::string name = name_of(fd);
-    act_before(Call::kTruncate, name);
-    if (fails(Call::kTruncate, name)) return -1;
-    about_to_note("truncate " + name);
-    const int result = inner_.ftruncate(fd, length);
-    if (result == 0) note("truncate " + name);
     return result;
 }
 

@@ -126,8 +126,8 @@ class FaultyCalls final : public FileCalls {
     // Takes the faults away again (the record stays).
     void heal();
 
-    // "create N", "write N" (one for a run of writes), "fsync N", "close N" (of a file written),
-    // "rename A B", "link A B", "unlink N", "mkdir N", "truncate N"; a folder is ".".
+    // "create N", "write N" (one for a run of writes), "fsync N", "truncate N", "close N" (of a
+    // file written), "rename A B", "link A B", "unlink N", "mkdir N"; a folder is ".".
     const std::vector<std::string>& journal() const { return journal_; }
     void clear_journal() { journal_.clear(); }
 
@@ -144,6 +144,7 @@ class FaultyCalls final : public FileCalls {
     ssize_t read(int fd, char* buffer, std::size_t size) override;
     ssize_t write(int fd, const char* bytes, std::size_t size) override;
     int fsync(int fd) override;
+    int ftruncate(int fd, off_t length) override;
     int close(int fd) override;
     int fstat(int fd, struct stat& st) override;
     int fchmod(int fd, mode_t mode) override;
@@ -154,7 +155,6 @@ class FaultyCalls final : public FileCalls {
     int unlink(const std::string& path) override;
     int list(const std::string& folder, std::vector<std::string>& names) override;
     int mkdir(const std::string& path, mode_t mode) override;
-    int ftruncate(int fd, off_t length) override;
     off_t lseek(int fd, off_t offset, int whence) override;
 
   private:

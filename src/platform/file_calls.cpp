@@ -15,10 +15,6 @@ int FileCalls::mkdir(const std::string& path, mode_t mode) {
     return ::mkdir(path.c_str(), mode);
 }
 
-int FileCalls::ftruncate(int fd, off_t length) {
-    return ::ftruncate(fd, length);
-}
-
 off_t FileCalls::lseek(int fd, off_t offset, int whence) {
     return ::lseek(fd, offset, whence);
 }

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <string>
@@ -19,6 +20,9 @@ class FileCalls {
     virtual ssize_t read(int fd, char* buffer, std::size_t size) = 0;
     virtual ssize_t write(int fd, const char* bytes, std::size_t size) = 0;
     virtual int fsync(int fd) = 0;
+    // The system's own unless a set of calls has something to add (only the printer cuts a file
+    // back).
+    virtual int ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
     virtual int close(int fd) = 0;
     virtual int fstat(int fd, struct stat& st) = 0;
     virtual int fchmod(int fd, mode_t mode) = 0;
@@ -32,7 +36,6 @@ class FileCalls {
     // The calls of files that grow at their end (the grade history). By default the system's
     // own, for a set of calls that only watches the others.
     virtual int mkdir(const std::string& path, mode_t mode);
-    virtual int ftruncate(int fd, off_t length);
     virtual off_t lseek(int fd, off_t offset, int whence);
 };
 

@@ -7,11 +7,13 @@
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -33,6 +35,8 @@ namespace scoreloom::platform {
 namespace {
 
 constexpr int kEscDelayMs = 25;
+// How often a poll for a key reads the terminal at most.
+constexpr std::chrono::microseconds kPollReadEvery{1000};
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // Signals whose default action ends the program on the spot: the terminal is given back before
 // that action is taken. The first ones (a core dump by default) are taken over from whatever
@@ -75,6 +79,13 @@ void on_winch(int) {
 
 void on_continue(int) {
     g_continued = 1;
+}
+
+// The time from the system's coarse clock: no more exact than its tick, and cheap to read.
+std::chrono::nanoseconds coarse_now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 int signal_slot(int sig) {
@@ -475,11 +486,16 @@ void NcursesTerminal::draw() {
         return;
     }
     if (!have_screen_) return;
+    // Only the cells that differ from what was drawn last are handed to curses (all of them when
+    // the window was emptied, after a resize or a continue).
     for (int r = 1; r <= Screen::kRows; ++r) {
         for (int c = 1; c <= Screen::kCols; ++c) {
-            put_cell(r - 1, c - 1, shown_.cell(r, c));
+            const Cell& cell = shown_.cell(r, c);
+            if (!drawn_valid_ || cell != drawn_.cell(r, c)) put_cell(r - 1, c - 1, cell);
         }
     }
+    drawn_ = shown_;
+    drawn_valid_ = true;
     const int row = std::max(1, std::min(shown_.cursor_row(), Screen::kRows));
     const int col = std::max(1, std::min(shown_.cursor_col(), Screen::kCols));
     wmove(stdscr, row - 1, col - 1);
@@ -498,6 +514,7 @@ void NcursesTerminal::draw_size_notice() {
                              std::to_string(cols) + "x" + std::to_string(rows) +
                              ". Please enlarge it. Ctrl+C ends the program without saving.";
     werase(stdscr);
+    drawn_valid_ = false;
     wattrset(stdscr, A_NORMAL);
     const std::vector<std::string> lines = wrap_words(text, cols);
     for (int i = 0; i < static_cast<int>(lines.size()) && i < rows; ++i) {
@@ -513,6 +530,7 @@ void NcursesTerminal::on_resize() {
     const bool was_small = too_small_;
     too_small_ = getmaxy(stdscr) < Screen::kRows || getmaxx(stdscr) < Screen::kCols;
     werase(stdscr);
+    drawn_valid_ = false;
     clearok(curscr, TRUE);
     if (was_small && !too_small_) cursor_state_ = -1;
     if (too_small_ || have_screen_) {
@@ -582,7 +600,7 @@ std::optional<Key> NcursesTerminal::next_key() {
         if (g_winch) take_resize();
         std::optional<Key> key = decoder_.next(false);
         if (!key) {
-            const Read read = read_input(0);
+            const Read read = skip_read_ ? Read::kNothing : read_input(0);
             if (read == Read::kGone) return raise_break();
             if (read == Read::kBytes) continue;
             if (!decoder_.holds_partial()) return std::nullopt;
@@ -602,7 +620,16 @@ std::optional<Key> NcursesTerminal::next_key() {
 }
 
 std::optional<Key> NcursesTerminal::poll_key() {
-    return next_key();
+    // A report polls after every line it prints, every few microseconds: the terminal is read at
+    // most once a millisecond then (once a tick of the coarse clock, a few milliseconds at most),
+    // which no typist can tell, so that a printed line costs no system call of its own. Keys
+    // already read, the break and the signals are seen every time.
+    const std::chrono::nanoseconds now = coarse_now();
+    skip_read_ = now < next_read_;
+    if (!skip_read_) next_read_ = now + kPollReadEvery;
+    std::optional<Key> key = next_key();
+    skip_read_ = false;
+    return key;
 }
 
 Key NcursesTerminal::wait_key() {

@@ -1,6 +1,7 @@
 // The terminal backend on ncursesw: the screen model shown in a text terminal, keys read from it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -76,6 +77,8 @@ class NcursesTerminal final : public Terminal {
     bool pair_zero_is_default_;
 
     Screen shown_;  // the last screen presented, drawn again after a resize
+    Screen drawn_;  // what the curses window holds, when drawn_valid_ (cells only)
+    bool drawn_valid_ = false;
     const Screen* shown_source_ = nullptr;
     std::uint64_t shown_version_ = 0;
     bool have_screen_ = false;
@@ -83,6 +86,10 @@ class NcursesTerminal final : public Terminal {
     int cursor_state_ = -1;  // as last set with curs_set; -1 before the first time
 
     bool break_ = false;
+    // A poll within a millisecond (a tick of the coarse clock) of the last read of the terminal
+    // takes only the keys already read.
+    bool skip_read_ = false;
+    std::chrono::nanoseconds next_read_{};  // on the coarse monotonic clock
 };
 
 }  // namespace scoreloom::platform

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_calls.hpp"
+
 namespace scoreloom::platform {
 
 // Failure codes of the printer, as the recovery tells them apart.
 namespace printer_code {
-inline constexpr int kTimeout = 24;      // the command ended, or its pipe broke
+inline constexpr int kTimeout = 24;      // the pipe broke, or its readers left bytes unread
 inline constexpr int kDeviceFault = 25;  // the command ended with a failure status
 inline constexpr int kOutOfPaper = 27;   // no space left where the printout is written
 inline constexpr int kIoError = 57;      // any other write error
@@ -46,13 +48,17 @@ class Printer {
     // reported and nothing is sent again.
     void drop_report() noexcept;
 
-    // Asked when a signal interrupts a write that waits for the device: true ends the wait with
-    // the break (platform::BreakExit), the operation leaving nothing of itself behind.
+    // Asked while the printer waits for its device (a write that waits for room, a job's end that
+    // waits for a command to read it or to end), whenever a signal interrupts the wait and at
+    // least every tenth of a second: true ends the wait with the break (platform::BreakExit), the
+    // operation leaving nothing of itself behind and the command of the job ended.
     void set_stop_check(std::function<bool()> check) { stop_check_ = std::move(check); }
     bool stop_requested() const { return stop_check_ && stop_check_(); }
 
     // The bytes of one print operation, laid out from a column; the column moves on.
     static std::string lay_out(std::string_view text, bool end_line, int& column);
+    // The same, put into `out` (which keeps its room from one operation to the next).
+    static void lay_out(std::string_view text, bool end_line, int& column, std::string& out);
 
     // The device side. send() opens the job with its first bytes.
     virtual void send(std::string_view bytes) = 0;
@@ -61,6 +67,7 @@ class Printer {
 
   private:
     int column_ = 0;
+    std::string bytes_;  // of the print operation being sent
     std::function<bool()> stop_check_;
 };
 
@@ -69,12 +76,18 @@ class Printer {
 // that receives each report on its standard input, one run per report.
 std::unique_ptr<Printer> make_printer(const std::string& setting);
 
-// A file the reports are appended to. A print operation that fails leaves nothing of itself in a
-// regular file: the file is cut back to where the operation began.
-std::unique_ptr<Printer> make_file_printer(std::string path);
-// A command that receives each job on its standard input; its own output goes to /dev/null. A
-// broken pipe, or an end with a failure status, fails the job; sending again after that starts
-// the command anew with the whole job so far.
+// A file the reports are appended to, through these file calls. A print operation that fails
+// leaves nothing of itself in a regular file: the file is cut back to where the operation began.
+// The end of a job flushes a regular file to its device; a flush that fails fails the job, which
+// is then sent again whole. A named pipe has taken a job only once its readers have read all of
+// it: a reader that leaves bytes unread breaks the job, which is then sent again whole.
+std::unique_ptr<Printer> make_file_printer(std::string path,
+                                           FileCalls& calls = system_file_calls());
+// A command that receives each job on its standard input, run in a process group of its own; its
+// own output goes to /dev/null. A job is taken when the command has read all of it and ended with
+// status 0. A broken pipe (also bytes left unread when the command ends), or an end with a failure
+// status, fails the job; sending again after that starts the command anew with the whole job so
+// far. A run that fails or is given up is ended with its process group (SIGTERM, then SIGKILL).
 std::unique_ptr<Printer> make_pipe_printer(std::string command);
 
 }  // namespace scoreloom::platform

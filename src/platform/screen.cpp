@@ -6,25 +6,36 @@
 namespace scoreloom::platform {
 
 void Screen::clear() {
-    cells_.fill(Cell{' ', attr_});
+    const int row = row_, col = col_;
+    bool changed = false;
+    for (Cell& cell : cells_) {
+        if (cell != Cell{' ', attr_}) {
+            cell = Cell{' ', attr_};
+            changed = true;
+        }
+    }
     row_ = 1;
     col_ = 1;
     bottom_full_ = false;
-    ++version_;
+    note_change(changed, row, col);
 }
 
 void Screen::locate(int row, int col) {
+    const int was_row = row_, was_col = col_;
     row_ = std::clamp(row, 1, kRows);
     col_ = std::clamp(col, 1, kCols);
     bottom_full_ = false;
-    ++version_;
+    note_change(false, was_row, was_col);
 }
 
-void Screen::put(std::uint8_t ch) {
+bool Screen::put(std::uint8_t ch) {
     // Once the last cell of row 25 is written the cursor has nowhere to go: nothing scrolls, and
     // further characters are dropped until the cursor is placed again.
-    if (bottom_full_) return;
-    cells_[index(row_, col_)] = Cell{ch, attr_};
+    if (bottom_full_) return false;
+    Cell& cell = cells_[index(row_, col_)];
+    const Cell now{ch, attr_};
+    const bool changed = cell != now;
+    cell = now;
     if (col_ < kCols) {
         ++col_;
     } else if (row_ < kRows) {
@@ -33,18 +44,21 @@ void Screen::put(std::uint8_t ch) {
     } else {
         bottom_full_ = true;
     }
+    return changed;
 }
 
 void Screen::write(std::string_view item) {
+    const int row = row_, col = col_;
     const int length = static_cast<int>(item.size());
     if (length <= kCols && col_ + length - 1 > kCols && row_ < kRows) {
         col_ = 1;
         ++row_;
     }
+    bool changed = false;
     for (char c : item) {
-        put(static_cast<std::uint8_t>(c));
+        changed |= put(static_cast<std::uint8_t>(c));
     }
-    ++version_;
+    note_change(changed, row, col);
 }
 
 void Screen::write_repeated(std::uint8_t ch, int n) {
@@ -52,10 +66,11 @@ void Screen::write_repeated(std::uint8_t ch, int n) {
 }
 
 void Screen::line_end() {
+    const int row = row_, col = col_;
     col_ = 1;
     if (row_ < kRows) ++row_;
     bottom_full_ = false;
-    ++version_;
+    note_change(false, row, col);
 }
 
 std::string Screen::row_text(int row) const {

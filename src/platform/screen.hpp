@@ -34,6 +34,7 @@ class Screen {
     void set_attr(Attr a) { attr_ = a; }
     Attr attr() const { return attr_; }
     void show_cursor(bool shown) {
+        if (shown == cursor_shown_) return;
         cursor_shown_ = shown;
         ++version_;
     }
@@ -57,13 +58,20 @@ class Screen {
     // The text of a row from a column for a length (default: to the end of the row).
     std::string text_at(int row, int col, int length = -1) const;
 
-    // Raised every time the content or the cursor changes; the terminal backend uses it to skip
-    // presenting a screen that has not changed.
+    // Raised every time what the screen shows changes: a cell, whether the cursor is shown, or
+    // the place of a cursor that is shown (a hidden cursor's place shows once it is shown). The
+    // terminal backend uses it to skip presenting a screen that has not changed, so that writing
+    // again what a screen already shows costs no drawing.
     std::uint64_t version() const { return version_; }
 
   private:
     static int index(int row, int col) { return (row - 1) * kCols + (col - 1); }
-    void put(std::uint8_t ch);
+    // Writes a character at the cursor; true when the cell changed.
+    bool put(std::uint8_t ch);
+    // Raises the version when a cell changed or a shown cursor has moved since (row, col).
+    void note_change(bool cells_changed, int row, int col) {
+        if (cells_changed || (cursor_shown_ && (row != row_ || col != col_))) ++version_;
+    }
 
     std::array<Cell, kRows * kCols> cells_{};
     Attr attr_{};

@@ -38,6 +38,16 @@ struct Decimal {
 };
 
 Decimal expansion(double value) {
+    // A whole number of up to 15 digits (every grade) is its own digits; no conversion needed.
+    if (std::fabs(value) < 1e15 && value == std::floor(value)) {
+        const auto whole = static_cast<long long>(std::fabs(value));
+        Decimal d;
+        d.digits = whole == 0 ? std::string() : std::to_string(whole);
+        d.point = whole == 0 ? 1 : static_cast<int>(d.digits.size());
+        d.digits.resize(kSignificant, '0');
+        d.negative = value < 0 && whole != 0;
+        return d;
+    }
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.*e", kSignificant - 1, std::fabs(value));
     // buffer holds d.dddddddddddddde+XX
@@ -150,6 +160,16 @@ std::string percent_text(const StudentAverage& result) {
 
 std::string grade_text(long grade) {
     if (grade <= kExcused) return std::string(kExcusedText);
+    // A grade the template holds is its digits, right-aligned in the three positions.
+    if (grade >= 0 && grade <= 999) {
+        std::string out = "   ";
+        for (std::size_t p = 3; p-- > 0;) {
+            out[p] = static_cast<char>('0' + grade % 10);
+            grade /= 10;
+            if (grade == 0) break;
+        }
+        return out;
+    }
     return with_template(static_cast<double>(grade), kGradeTemplate);
 }
 

@@ -50,6 +50,7 @@ class Printout {
 // A line of text with items placed at their printer columns (1-based), blanks between them.
 class PrintLine {
   public:
+    PrintLine() { text_.reserve(80); }  // a printer line, grown once
     PrintLine& at(int column, std::string_view text);
     // A value field at a column: an over-wide value ("%" and its digits, which only a class file
     // written outside the program can hold) loses its trailing blanks and moves left as far as it

@@ -495,35 +495,26 @@ TEST(Export, WritesNothingHalfWay) {
 }
 
 TEST(Export, ErrorsWithTheirStatus) {
+    const std::string kUsageText =
+        "usage: scoreloom export N [--xlsx FILE] | scoreloom export --all DIR | scoreloom export "
+        "--all --xlsx FILE";
+    const std::string kUsage = "scoreloom: export: " + kUsageText;
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string err;
     };
     const Case cases[] = {
-        {{"export"},
-         2,
-         "scoreloom: export: usage: scoreloom export N | scoreloom export --all DIR"},
-        {{"export", "1", "2"},
-         2,
-         "scoreloom: export: usage: scoreloom export N | scoreloom export --all DIR"},
-        {{"export", "--all"},
-         2,
-         "scoreloom: export: usage: scoreloom export N | scoreloom export --all DIR"},
-        {{"export", "one"},
-         2,
-         "scoreloom: export: not a class number: one (usage: scoreloom export N | scoreloom "
-         "export --all DIR)"},
-        {{"export", "-1"},
-         2,
-         "scoreloom: export: not a class number: -1 (usage: scoreloom export N | scoreloom "
-         "export --all DIR)"},
+        {{"export"}, 2, kUsage},
+        {{"export", "1", "2"}, 2, kUsage},
+        {{"export", "--all"}, 2, kUsage},
+        {{"export", "one"}, 2, "scoreloom: export: not a class number: one (" + kUsageText + ")"},
+        {{"export", "-1"}, 2, "scoreloom: export: not a class number: -1 (" + kUsageText + ")"},
         {{"export", "0"}, 1, "scoreloom: export: there is no class 0 (the folder holds 3 classes)"},
         {{"export", "4"}, 1, "scoreloom: export: there is no class 4 (the folder holds 3 classes)"},
         {{"export", "99999999999999999999"},
          2,
-         "scoreloom: export: not a class number: 99999999999999999999 (usage: scoreloom export N "
-         "| scoreloom export --all DIR)"},
+         "scoreloom: export: not a class number: 99999999999999999999 (" + kUsageText + ")"},
         {{"export", "2"},
          1,
          "scoreloom: export: class 2 cannot be read: CLASS05.DAT: line 2 holds a value a class "

@@ -145,6 +145,10 @@ TEST(Import, WritesTheClassNewClassWouldWrite) {
          "Id,\"Name, full\"\n1,\"Adams, John\"\n",
          {"Adams, John"}},
         {"a 25-character name", {}, std::string(25, 'W') + "\n", {std::string(25, 'W')}},
+        {"text that is not UTF-8: Windows-1252",
+         {},
+         "Ren\xE9\nM\xFCller\n",
+         {"Ren\x82", "M\x81ller"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,10 +229,11 @@ TEST(Import, RefusesWithOneLineAndWritesNothing) {
          {"ALGEBRA I", "-"},
          "ADAMS\rBAKER\n",
          kPrefix + "line 1: the name \"ADAMS<U+000D>BAKER\" holds U+000D, a control character\n"},
-        {"text that is not UTF-8",
-         {"ALGEBRA I", "-"},
+        {"text that is not UTF-8, named UTF-8",
+         {"--encoding", "utf-8", "ALGEBRA I", "-"},
          "Ren\xE9\n",
-         kPrefix + "line 1: the name \"Ren\\xE9\" is not UTF-8 text\n"},
+         kPrefix + "line 1: the byte \\xE9 is not UTF-8 text; name the file's encoding otherwise "
+                   "with --encoding, or leave --encoding out\n"},
         {"a CSV column that does not exist",
          {"--csv", "Surname", "ALGEBRA I", "-"},
          kHeader + "1,Adams,John\n",
@@ -523,6 +528,7 @@ TEST(Import, RenumbersAGapAsStartUpDoesButOnlyWhenItWrites) {
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out,
               "CLASS03.DAT would hold GEOMETRY, 1 student (a dry run: nothing is written)\n"
+              "read as UTF-8, one name a line\n"
               " 1. EUCLID\n");
     ran = import(h, {"BIOLOGY", "-"}, "EUCLID\n");
     EXPECT_EQ(ran.status, 1);
@@ -581,6 +587,7 @@ TEST(Import, ADryRunShowsTheNamesAsStoredAndWritesNothing) {
     EXPECT_EQ(ran.status, 0) << ran.err;
     std::string expected =
         "CLASS01.DAT would hold ALGEBRA I, 11 students (a dry run: nothing is written)\n"
+        "read as UTF-8, one name a line\n"
         " 1. Jos\u00e9 N\u00fa\u00f1ez\n";
     for (int k = 1; k <= 10; ++k)
         expected +=
@@ -608,8 +615,9 @@ TEST(Import, UsageErrorsExitWithTwo) {
         const Ran ran = import(h, args, "EUCLID\n");
         SCOPED_TRACE(ran.err);
         EXPECT_EQ(ran.status, 2);
-        EXPECT_NE(ran.err.find("\nUsage: scoreloom import [--csv COLUMNS] [--dry-run] SUBJECT "
-                               "FILE\n"),
+        EXPECT_NE(ran.err.find("\nUsage: scoreloom import [--columns COLUMNS] [--sheet NAME] "
+                               "[--encoding ENC]\n                        [--delimiter D] "
+                               "[--dry-run] SUBJECT FILE\n"),
                   std::string::npos);
         EXPECT_EQ(ran.out, "");
         EXPECT_TRUE(h.file_names().empty());

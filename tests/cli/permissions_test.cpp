@@ -1,5 +1,6 @@
-// What the files the commands write let other users of the machine do: export --all and import
-// give a new file what the umask leaves of 0666, and a file rewritten keeps its bits.
+// What the files the commands write let other users of the machine do: export --all, export
+// --xlsx and import give a new file what the umask leaves of 0666, and a file rewritten keeps its
+// bits.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,6 +47,30 @@ TEST(ExportPermissions, NewFilesFollowTheUmaskAndAnOldOneKeepsItsBits) {
                   run_cli(h, {"export", "1"}).out);
         EXPECT_EQ(mode_of(out / "01 ALGEBRA I.csv"), "640");
         EXPECT_EQ(mode_of(out / "02 BIOLOGY.csv"), c.mode);
+        fs::remove_all(out);
+    }
+}
+
+// The workbook of export --xlsx: a new one as the umask says, one that replaces an earlier
+// workbook with the bits the teacher gave that.
+TEST(ExportPermissions, ANewWorkbookFollowsTheUmaskAndAnOldOneKeepsItsBits) {
+    for (const Case& c : kUmasks) {
+        SCOPED_TRACE("umask " + octal(c.umask));
+        const ScopedUmask umask(c.umask);
+        Harness h;
+        h.put_file("CLASS01.DAT", testing::example_class_file());
+        const fs::path out = testing::make_temp_dir();
+        std::ofstream(out / "old.xlsx", std::ios::binary) << "old";
+        fs::permissions(out / "old.xlsx", static_cast<fs::perms>(0640));
+
+        for (const char* name : {"old.xlsx", "new.xlsx"}) {
+            const testing::Ran ran = run_cli(h, {"export", "1", "--xlsx", (out / name).string()});
+            EXPECT_EQ(ran.status, 0) << ran.err;
+        }
+        std::ifstream in(out / "old.xlsx", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).rfind("PK\x03\x04", 0), 0u);
+        EXPECT_EQ(mode_of(out / "old.xlsx"), "640");
+        EXPECT_EQ(mode_of(out / "new.xlsx"), c.mode);
         fs::remove_all(out);
     }
 }

@@ -3,8 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace scoreloom::platform {
 namespace {
+
+void write_at(Screen& s, int row, int col, const std::string& text) {
+    s.locate(row, col);
+    s.write(text);
+}
 
 TEST(ScreenModel, ItemThatDoesNotFitGoesToTheNextRow) {
     Screen s;
@@ -53,6 +63,53 @@ TEST(ScreenModel, ClearFillsWithTheCurrentColours) {
     s.set_attr(Attr{0, 7, true});
     s.write("X");
     EXPECT_EQ(s.cell(1, 1).attr, (Attr{0, 7, true}));
+}
+
+// The version tells the terminal whether there is anything to draw: writing again what the
+// screen already shows, or moving a hidden cursor, is nothing; a changed cell, a cursor shown or
+// hidden, and a shown cursor that moves are.
+TEST(ScreenModel, OnlyWhatChangesTheScreenRaisesItsVersion) {
+    Screen s;
+    s.clear();
+    s.locate(12, 37);
+    s.write("PRINTING");
+    s.show_cursor(false);
+    struct Step {
+        const char* what;
+        std::function<void(Screen&)> step;
+        bool changes;
+    };
+    const std::vector<Step> steps = {
+        {"the same text again", [](Screen& x) { write_at(x, 12, 37, "PRINTING"); }, false},
+        {"a hidden cursor moved", [](Screen& x) { x.locate(25, 63); }, false},
+        {"a line end of a hidden cursor", [](Screen& x) { x.line_end(); }, false},
+        {"hidden again", [](Screen& x) { x.show_cursor(false); }, false},
+        {"a clear of a clear row",
+         [](Screen& x) {
+             x.locate(20, 1);
+             x.write(std::string(80, ' '));
+         },
+         false},
+        {"another character", [](Screen& x) { write_at(x, 12, 37, "PRINTINX"); }, true},
+        {"another colour",
+         [](Screen& x) {
+             x.set_attr(Attr{0, 7, true});
+             write_at(x, 12, 37, "PRINTINX");
+             x.set_attr(Attr{});
+         },
+         true},
+        {"the cursor shown", [](Screen& x) { x.show_cursor(true); }, true},
+        {"a shown cursor moved", [](Screen& x) { x.locate(1, 1); }, true},
+        {"a shown cursor placed where it is", [](Screen& x) { x.locate(1, 1); }, false},
+        {"a clear of a screen with text", [](Screen& x) { x.clear(); }, true},
+        {"a clear of a clear screen", [](Screen& x) { x.clear(); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::uint64_t before = s.version();
+        step.step(s);
+        EXPECT_EQ(s.version() != before, step.changes);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // line again in full, and S and M giving the report up.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/printer.hpp"
 #include "report_fixtures.hpp"
@@ -15,10 +18,18 @@ namespace {
 using fixtures::graded_class;
 using fixtures::load_and_open_reports;
 using fixtures::printed_lines;
+using platform::FaultyCalls;
 using platform::printer_code::kOutOfPaper;
 using platform::printer_code::kUnavailable;
 using shell::Role;
 using testing::Harness;
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 // The grade report of a class of 3 students and 4 assignments, printed without a failure.
 std::string reference_printout() {
@@ -134,6 +145,85 @@ TEST(PrinterRecovery, AJobRefusedAtItsEndIsNotCompleted) {
     EXPECT_EQ(printed_lines(s.h.printer().jobs()[0]).size(), 66u);
     EXPECT_EQ(s.h.trimmed_row(12), std::string(33, ' ') + "REPORT COMPLETED");
     EXPECT_EQ(s.h.text(25, 13, 13), "ANOTHER CLASS");
+}
+
+// What the teacher sees and the printer's output holds at each recovery screen of a run.
+struct AtRecovery {
+    std::vector<std::string> message;
+    std::vector<std::string> output;
+};
+
+void watch_recoveries(Harness& h, AtRecovery& seen, const std::filesystem::path& output) {
+    h.on_wait([&seen, output](const std::string& where, const platform::Screen& screen) {
+        if (where != "recovery") return;
+        const std::string row = screen.row_text(12);
+        seen.message.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+        seen.output.push_back(read_file(output));
+    });
+}
+
+const std::string kNotAvailable = std::string(30, ' ') + "PRINTER NOT AVAILABLE";
+
+// A command that ends with part of the report unread has not printed it: the printer recovery
+// comes instead of REPORT COMPLETED, and R sends the whole report again, to a new run.
+TEST(PrinterRecovery, AReportIsCompletedOnlyWhenTheCommandHasReadAllOfIt) {
+    const std::string whole = reference_printout();
+    ASSERT_GT(whole.size(), 100u);
+    PhysicsClass s;
+    const std::filesystem::path out = s.h.dir() / "OUT";
+    const std::string mark = (s.h.dir() / "MARK").string();
+    s.h.use_printer_setting("|if [ -e '" + mark + "' ]; then cat >> '" + out.string() +
+                            "'; else touch '" + mark + "'; head -c 100 >> '" + out.string() +
+                            "'; fi");
+    AtRecovery seen;
+    watch_recoveries(s.h, seen, out);
+    auto r = s.h.run(load_and_open_reports() + "1<wait>R");
+    EXPECT_EQ(seen.message, std::vector<std::string>{kNotAvailable});
+    EXPECT_EQ(seen.output, std::vector<std::string>{whole.substr(0, 100)});
+    EXPECT_EQ(r.waiting_at, "grade report");
+    EXPECT_EQ(s.h.trimmed_row(12), std::string(33, ' ') + "REPORT COMPLETED");
+    EXPECT_EQ(read_file(out), whole.substr(0, 100) + whole);
+}
+
+// The printer file is flushed to its device at the end of each report, through the same file
+// calls as the disk. A flush that fails fails the report's job: the recovery shows, the job's
+// lines are cut back out, and R sends the job again whole, once.
+TEST(PrinterRecovery, AFlushOfThePrinterFileThatFailsFailsTheJobSentAgainWhole) {
+    const std::string whole = reference_printout();
+    PhysicsClass s;
+    s.h.put_file("PRINTER.TXT", "EARLIER\r\n");
+    s.h.use_file_printer("PRINTER.TXT");
+    s.h.calls().fail(FaultyCalls::Call::kFsync, 1, EIO, "PRINTER.TXT");
+    AtRecovery seen;
+    watch_recoveries(s.h, seen, s.h.dir() / "PRINTER.TXT");
+    auto r = s.h.run(load_and_open_reports() + "1<wait>R");
+    EXPECT_EQ(seen.message, std::vector<std::string>{kNotAvailable});
+    EXPECT_EQ(seen.output, std::vector<std::string>{"EARLIER\r\n"});
+    EXPECT_EQ(r.waiting_at, "grade report");
+    EXPECT_EQ(s.h.trimmed_row(12), std::string(33, ' ') + "REPORT COMPLETED");
+    EXPECT_EQ(s.h.file("PRINTER.TXT"), "EARLIER\r\n" + whole);
+}
+
+// The first line of a report into a new printer file fails part-way (the disk fills after its
+// first byte): the file is left empty, and after R it holds the report once.
+TEST(PrinterRecovery, AFirstLineThatFailsPartWayLeavesNothingInANewPrinterFile) {
+    const std::string whole = reference_printout();
+    PhysicsClass s;
+    s.h.put_file("PRINTOPT.PRF", " 0 \r\n");  // start-up writes nothing
+    s.h.use_file_printer("PRINTER.TXT");
+    s.h.calls().set_space_left(1);
+    AtRecovery seen;
+    s.h.on_wait([&](const std::string& where, const platform::Screen& screen) {
+        if (where != "recovery") return;
+        seen.message.push_back(screen.text_at(12, 31, 20));
+        seen.output.push_back(s.h.file("PRINTER.TXT"));
+        s.h.calls().heal();  // paper put in before R
+    });
+    auto r = s.h.run(load_and_open_reports() + "1<wait>R");
+    EXPECT_EQ(seen.message, std::vector<std::string>{"PRINTER OUT OF PAPER"});
+    EXPECT_EQ(seen.output, std::vector<std::string>{""});
+    EXPECT_EQ(r.waiting_at, "grade report");
+    EXPECT_EQ(s.h.file("PRINTER.TXT"), whole);
 }
 
 }  // namespace

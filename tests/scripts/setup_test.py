@@ -122,6 +122,13 @@ class Setup(unittest.TestCase):
         self.assertNotIn("tmux", ran.stdout)
         self.assertEqual([words(c) for c in calls], [["update"], ["install", "ninja-build"]])
 
+    def test_run_installs_the_libraries_that_read_a_workbook(self):
+        ran, calls = self.run_setup(["libzip-dev", "libexpat1-dev", "clang"], mode="run")
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        self.assertEqual(ran.stdout.splitlines()[0], "setup: installing libzip-dev libexpat1-dev")
+        self.assertEqual([words(c) for c in calls],
+                         [["update"], ["install", "libzip-dev", "libexpat1-dev"]])
+
 
 if __name__ == "__main__":
     SETUP = sys.argv.pop(1)

@@ -213,6 +213,10 @@ void Harness::use_printer_setting(const std::string& setting) {
     real_printer_ = platform::make_printer(setting);
 }
 
+void Harness::use_file_printer(const std::string& name) {
+    real_printer_ = platform::make_file_printer((dir_ / name).string(), *calls_);
+}
+
 RunResult Harness::run(std::string_view keys, const std::function<void(shell::App&)>& prepare) {
     static constexpr std::string_view kWait = "<wait>";
     std::vector<std::vector<platform::Key>> batches;

@@ -156,6 +156,9 @@ class Harness {
     platform::FaultyPrinter& printer_faults() { return faulty_printer_; }
     // Prints through a real printer of this setting instead (SCORELOOM_PRINTER's form).
     void use_printer_setting(const std::string& setting);
+    // Prints to the file of this name in the program's folder, through the file calls below the
+    // disk (calls()), so that their faults reach the printer too.
+    void use_file_printer(const std::string& name);
     platform::Settings& settings() { return settings_; }
     void set_monochrome(bool mono) { monochrome_ = mono; }
     // Watches every wait for a key of the next runs (the place and the screen shown then).
