@@ -222,48 +222,59 @@ std::string read_whole_log(platform::Disk& disk, const std::string& name) {
 
 LogTail read_log_tail(platform::Disk& disk, const std::string& name) {
     const std::uint64_t size = disk.file_size(name);
-    LogTail tail;
-    std::uint64_t pos = size;
-    int entries = 0;
-    bool clean = true;
-    while (pos > 0 && entries < 2) {
-        if (pos < kFrameOverhead) {
-            clean = false;
-            break;
+    // The end of the log read at once, and more of it only when its last frames reach further.
+    std::uint64_t want = std::min<std::uint64_t>(size, 64u << 10);
+    for (;;) {
+        const std::uint64_t from = size - want;
+        const std::string bytes = disk.read_part(name, from, static_cast<std::size_t>(want));
+        if (bytes.size() != want) break;  // the log changed under the read: read it whole
+        LogTail tail;
+        std::uint64_t pos = want;
+        int entries = 0;
+        bool clean = true;
+        bool short_read = false;
+        while (pos > 0 && entries < 2) {
+            if (pos < kFrameOverhead) {
+                short_read = from > 0;
+                clean = from > 0;
+                break;
+            }
+            const std::string_view trailer = std::string_view(bytes).substr(pos - kTrailerSize);
+            if (trailer.substr(4, 4) != kTail) {
+                clean = false;
+                break;
+            }
+            const std::uint64_t length = get(trailer, 0, 4);
+            if (length + kFrameOverhead > pos) {
+                short_read = from > 0 && length + kFrameOverhead <= pos + from;
+                clean = short_read;
+                break;
+            }
+            const std::uint64_t start = pos - kFrameOverhead - length;
+            std::optional<Frame> f = decode_frame(bytes, static_cast<std::size_t>(start));
+            if (!f || f->end != pos) {
+                clean = false;
+                break;
+            }
+            f->offset += from;
+            f->end += from;
+            if (!f->commit) ++entries;
+            tail.frames.insert(tail.frames.begin(), std::move(*f));
+            pos = start;
         }
-        const std::string trailer = disk.read_part(name, pos - kTrailerSize, kTrailerSize);
-        if (trailer.size() != kTrailerSize || trailer.substr(4) != kTail) {
-            clean = false;
-            break;
+        if (short_read && want < size) {
+            want = std::min<std::uint64_t>(size, want * 4);
+            continue;
         }
-        const std::uint64_t length = get(trailer, 0, 4);
-        if (length + kFrameOverhead > pos) {
-            clean = false;
-            break;
-        }
-        const std::uint64_t start = pos - kFrameOverhead - length;
-        const std::string bytes =
-            disk.read_part(name, start, static_cast<std::size_t>(length + kFrameOverhead));
-        std::optional<Frame> f = decode_frame(bytes, 0);
-        if (!f) {
-            clean = false;
-            break;
-        }
-        f->offset += start;
-        f->end += start;
-        if (!f->commit) ++entries;
-        tail.frames.insert(tail.frames.begin(), std::move(*f));
-        pos = start;
-    }
-    if (clean) {
+        if (!clean) break;
         tail.end = size;
         return tail;
     }
     LogReading whole = read_log_bytes(read_whole_log(disk, name));
-    tail.frames.clear();
+    LogTail tail;
     tail.end = whole.end;
     std::size_t first = whole.frames.size();
-    entries = 0;
+    int entries = 0;
     while (first > 0 && entries < 2) {
         --first;
         if (!whole.frames[first].commit) ++entries;
