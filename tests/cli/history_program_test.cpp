@@ -327,7 +327,17 @@ TEST(HistoryOfTheProgram, AHistoryDamagedByHandStopsNeitherStartNorSave) {
     for (std::size_t i = 8; i + 8 < log.size(); ++i)
         log[i] = static_cast<char>(log[i] ^ 0x5A);
     h.put_file("HISTORY/000001.LOG", log);
-    auto r = h.run(" 7", [](shell::App& app) {
+    // Start-up never reads the history, even one that cannot be read at all.
+    h.calls().fail(Call::kOpen, 0, EIO, "000001.LOG");
+    const int opened = h.calls().count(Call::kOpen, "000001.LOG");
+    const int listed = h.calls().count(Call::kList, ".");
+    auto r = h.run(" ");
+    EXPECT_EQ(r.waiting_at, "main menu");
+    EXPECT_EQ(r.class_count, 1);
+    EXPECT_EQ(h.calls().count(Call::kOpen, "000001.LOG"), opened);
+    EXPECT_EQ(h.calls().count(Call::kList, "."), listed + 1);  // the leftovers' look only
+    h.calls().heal();
+    r = h.run(" 7", [](shell::App& app) {
         app.record = example_class();
         app.record.grade(2, 2) = 87;
     });
