@@ -26,7 +26,7 @@
 #include "platform/terminal.hpp"
 #include "record/class_file.hpp"
 #include "record/class_record.hpp"
-#include "shell/app.hpp"
+#include "ui/app.hpp"
 
 namespace {
 
@@ -140,7 +140,7 @@ class BackupFixture {
                                                            drive_calls_);
         printer_ = scoreloom::platform::make_file_printer((work_ / "PRINTER.TXT").string());
         console_ = std::make_unique<scoreloom::platform::Console>(terminal_);
-        app_ = std::make_unique<scoreloom::shell::App>(*console_, *disk_, *printer_, settings_);
+        app_ = std::make_unique<scoreloom::ui::App>(*console_, *disk_, *printer_, settings_);
         for (int s = 1; s <= kClasses; ++s)
             app_->directory.add("SUBJECT " + std::to_string(s));
         app_->drives.working_folder = work_.string();
@@ -158,7 +158,7 @@ class BackupFixture {
     BackupFixture(const BackupFixture&) = delete;
     BackupFixture& operator=(const BackupFixture&) = delete;
 
-    scoreloom::shell::App& app() { return *app_; }
+    scoreloom::ui::App& app() { return *app_; }
     const CountingCalls& drive_calls() const { return drive_calls_; }
     const fs::path& work() const { return work_; }
     const fs::path& drive() const { return drive_; }
@@ -189,7 +189,7 @@ class BackupFixture {
     std::unique_ptr<scoreloom::platform::Disk> drive_disk_;
     std::unique_ptr<scoreloom::platform::Printer> printer_;
     std::unique_ptr<scoreloom::platform::Console> console_;
-    std::unique_ptr<scoreloom::shell::App> app_;
+    std::unique_ptr<scoreloom::ui::App> app_;
 };
 
 // File maintenance item 1, from the drive questions to the pause after "BACKUP IS COMPLETE".
@@ -198,7 +198,7 @@ void BackUp17FullClasses(benchmark::State& state) {
     BackupFixture f(flushed);
     try {
         for (auto _ : state) {
-            f.app().maintenance_task = scoreloom::shell::MaintenanceTask::kBackup;
+            f.app().maintenance_task = scoreloom::ui::MaintenanceTask::kBackup;
             benchmark::DoNotOptimize(scoreloom::maintenance::backup(f.app()));
         }
     } catch (...) {

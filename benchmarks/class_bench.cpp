@@ -18,8 +18,8 @@
 #include "record/averages.hpp"
 #include "record/class_file.hpp"
 #include "record/class_record.hpp"
-#include "shell/app.hpp"
-#include "shell/class_files.hpp"
+#include "ui/app.hpp"
+#include "ui/class_files.hpp"
 
 namespace {
 
@@ -78,7 +78,7 @@ class FileFixture {
         // Nothing is printed here; the printer is the program's default one, in the same folder.
         printer_ = scoreloom::platform::make_file_printer((dir_ / "PRINTER.TXT").string());
         console_ = std::make_unique<scoreloom::platform::Console>(terminal_);
-        app_ = std::make_unique<scoreloom::shell::App>(*console_, *disk_, *printer_, settings_);
+        app_ = std::make_unique<scoreloom::ui::App>(*console_, *disk_, *printer_, settings_);
     }
     ~FileFixture() {
         app_.reset();
@@ -90,7 +90,7 @@ class FileFixture {
     FileFixture(const FileFixture&) = delete;
     FileFixture& operator=(const FileFixture&) = delete;
 
-    scoreloom::shell::App& app() { return *app_; }
+    scoreloom::ui::App& app() { return *app_; }
 
   private:
     std::filesystem::path dir_;
@@ -99,7 +99,7 @@ class FileFixture {
     std::unique_ptr<scoreloom::platform::Disk> disk_;
     std::unique_ptr<scoreloom::platform::Printer> printer_;
     std::unique_ptr<scoreloom::platform::Console> console_;
-    std::unique_ptr<scoreloom::shell::App> app_;
+    std::unique_ptr<scoreloom::ui::App> app_;
 };
 
 class MemoryLines final : public scoreloom::record::LineSource {
@@ -167,11 +167,11 @@ BENCHMARK(Averages)->Apply(sweep_sizes);
 // Save class: the whole class file written to a temporary file that then replaces it.
 void SaveClass(benchmark::State& state) {
     FileFixture files;
-    scoreloom::shell::App& app = files.app();
+    scoreloom::ui::App& app = files.app();
     app.record = class_of(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     try {
         for (auto _ : state)
-            scoreloom::shell::save_class(app);
+            scoreloom::ui::save_class(app);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     } catch (...) {
@@ -184,14 +184,14 @@ BENCHMARK(SaveClass)->Apply(sweep_sizes);
 // Class selection's load: the record emptied, then the class file read into it.
 void LoadClass(benchmark::State& state) {
     FileFixture files;
-    scoreloom::shell::App& app = files.app();
+    scoreloom::ui::App& app = files.app();
     app.record = class_of(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     try {
-        scoreloom::shell::save_class(app);
+        scoreloom::ui::save_class(app);
         for (auto _ : state) {
             scoreloom::record::clear_class(app.record);
             app.record.loaded_slot = 1;
-            scoreloom::shell::load_class(app);
+            scoreloom::ui::load_class(app);
             benchmark::DoNotOptimize(app.record.assignment_count);
         }
     } catch (const std::exception& e) {

@@ -29,7 +29,7 @@
 #include "platform/terminal.hpp"
 #include "record/class_record.hpp"
 #include "reports/grade_report.hpp"
-#include "shell/app.hpp"
+#include "ui/app.hpp"
 
 namespace {
 
@@ -165,7 +165,7 @@ void report_to_file(benchmark::State& state, Terminal& terminal, int page_option
         scoreloom::platform::make_file_printer(folder.printer_file());
     scoreloom::platform::Settings settings;
     scoreloom::platform::Console console(terminal);
-    scoreloom::shell::App app(console, *disk, *printer, settings);
+    scoreloom::ui::App app(console, *disk, *printer, settings);
     app.record = full_class();
     app.page_option = page_option;
     std::size_t bytes = 0;
@@ -212,7 +212,7 @@ void SameLinesOneWriteEach(benchmark::State& state) {
             scoreloom::platform::make_file_printer(folder.printer_file());
         scoreloom::platform::Settings settings;
         scoreloom::platform::Console console(screen);
-        scoreloom::shell::App app(console, *disk, *printer, settings);
+        scoreloom::ui::App app(console, *disk, *printer, settings);
         app.record = full_class();
         app.page_option = static_cast<int>(state.range(0));
         scoreloom::reports::class_grade_report(app);

@@ -2,13 +2,13 @@
 #include "classes/add_students.hpp"
 
 #include "classes/student_entry.hpp"
-#include "shell/app.hpp"
-#include "shell/class_files.hpp"
-#include "shell/kit.hpp"
+#include "ui/app.hpp"
+#include "ui/class_files.hpp"
+#include "ui/kit.hpp"
 
 namespace scoreloom::classes {
 
-using namespace shell;
+using namespace ui;
 
 Dest add_students(App& app) {
     record::ClassRecord& r = app.record;

@@ -1,14 +1,14 @@
 // Main-menu item 5: adding students to the end of the loaded class's roster.
 #pragma once
 
-#include "shell/destination.hpp"
+#include "ui/destination.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
 namespace scoreloom::classes {
 
-shell::Dest add_students(shell::App& app);
+ui::Dest add_students(ui::App& app);
 
 }  // namespace scoreloom::classes

@@ -5,16 +5,16 @@
 #include <string_view>
 
 #include "record/typed_values.hpp"
-#include "shell/app.hpp"
-#include "shell/class_files.hpp"
-#include "shell/class_list.hpp"
-#include "shell/field_editor.hpp"
-#include "shell/kit.hpp"
-#include "shell/recovery.hpp"
+#include "ui/app.hpp"
+#include "ui/class_files.hpp"
+#include "ui/class_list.hpp"
+#include "ui/field_editor.hpp"
+#include "ui/kit.hpp"
+#include "ui/recovery.hpp"
 
 namespace scoreloom::classes {
 
-using namespace shell;
+using namespace ui;
 
 Dest class_selection_menu(App& app) {
     clear_screen(app);

@@ -1,17 +1,17 @@
 // Class selection: the class selection menu, the list "CLASSES ON FILE", loading and its summary.
 #pragma once
 
-#include "shell/destination.hpp"
+#include "ui/destination.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
 namespace scoreloom::classes {
 
-shell::Dest class_selection_menu(shell::App& app);
+ui::Dest class_selection_menu(ui::App& app);
 // The list of classes on file; a chosen class is loaded and confirmed (or its pending report
 // started).
-shell::Dest class_list(shell::App& app);
+ui::Dest class_list(ui::App& app);
 
 }  // namespace scoreloom::classes

@@ -1,14 +1,14 @@
 // New class creation: the subject, the names from the keyboard or another class, and the new file.
 #pragma once
 
-#include "shell/destination.hpp"
+#include "ui/destination.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
 namespace scoreloom::classes {
 
-shell::Dest new_class(shell::App& app);
+ui::Dest new_class(ui::App& app);
 
 }  // namespace scoreloom::classes

@@ -3,16 +3,16 @@
 
 #include "record/averages.hpp"
 #include "record/typed_values.hpp"
-#include "shell/app.hpp"
-#include "shell/class_files.hpp"
-#include "shell/examine_keys.hpp"
-#include "shell/field_editor.hpp"
-#include "shell/kit.hpp"
-#include "shell/revise_or_delete.hpp"
+#include "ui/app.hpp"
+#include "ui/class_files.hpp"
+#include "ui/examine_keys.hpp"
+#include "ui/field_editor.hpp"
+#include "ui/kit.hpp"
+#include "ui/revise_or_delete.hpp"
 
 namespace scoreloom::classes {
 
-using namespace shell;
+using namespace ui;
 
 namespace {
 

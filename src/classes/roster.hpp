@@ -1,16 +1,16 @@
 // The roster screen "STUDENTS" and the revision of one student: rename or delete.
 #pragma once
 
-#include "shell/destination.hpp"
+#include "ui/destination.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
 namespace scoreloom::classes {
 
-shell::Dest roster(shell::App& app);
+ui::Dest roster(ui::App& app);
 // "REIVSE OR DELETE STUDENT" for the chosen student.
-shell::Dest student_revision(shell::App& app);
+ui::Dest student_revision(ui::App& app);
 
 }  // namespace scoreloom::classes

@@ -1,14 +1,14 @@
 // SAVE DATA TO DISK: the counts of the loaded class, the save and its confirmation.
 #include "classes/save_data.hpp"
 
-#include "shell/app.hpp"
-#include "shell/class_files.hpp"
-#include "shell/kit.hpp"
-#include "shell/recovery.hpp"
+#include "ui/app.hpp"
+#include "ui/class_files.hpp"
+#include "ui/kit.hpp"
+#include "ui/recovery.hpp"
 
 namespace scoreloom::classes {
 
-using namespace shell;
+using namespace ui;
 
 Dest save_data_to_disk(App& app) {
     clear_screen(app);

@@ -1,14 +1,14 @@
 // Main-menu item 7, SAVE DATA TO DISK.
 #pragma once
 
-#include "shell/destination.hpp"
+#include "ui/destination.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
 namespace scoreloom::classes {
 
-shell::Dest save_data_to_disk(shell::App& app);
+ui::Dest save_data_to_disk(ui::App& app);
 
 }  // namespace scoreloom::classes

@@ -2,13 +2,13 @@
 #include "classes/student_entry.hpp"
 
 #include "record/class_record.hpp"
-#include "shell/app.hpp"
-#include "shell/field_editor.hpp"
-#include "shell/kit.hpp"
+#include "ui/app.hpp"
+#include "ui/field_editor.hpp"
+#include "ui/kit.hpp"
 
 namespace scoreloom::classes {
 
-using namespace shell;
+using namespace ui;
 
 namespace {
 

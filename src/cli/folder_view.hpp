@@ -3,6 +3,7 @@
 
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,7 @@ class FolderView final : public platform::Disk {
     void remove(const std::string& name) override;
     void remove_class_files() override;
     // The view only looks: leftovers stay for the program's own start-up.
-    void remove_leftovers() override {}
+    void remove_leftovers(std::span<const std::string_view>) override {}
     std::string read_file(const std::string& name) override;
     int permissions(const std::string& name) override;
     // The files in folders (the grade history) are never renamed: read as they are underneath.

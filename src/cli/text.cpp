@@ -13,28 +13,6 @@ namespace scoreloom::cli {
 
 namespace {
 
-// A letter and a combining accent that code page 437 holds as one letter (text exported in
-// decomposed form writes é as e and U+0301).
-std::optional<char32_t> compose(char32_t base, char32_t mark) {
-    struct Pair {
-        char32_t base, mark, letter;
-    };
-    static constexpr Pair kPairs[] = {
-        {U'C', 0x327, U'Ç'}, {U'c', 0x327, U'ç'}, {U'u', 0x308, U'ü'}, {U'U', 0x308, U'Ü'},
-        {U'a', 0x308, U'ä'}, {U'A', 0x308, U'Ä'}, {U'e', 0x308, U'ë'}, {U'i', 0x308, U'ï'},
-        {U'o', 0x308, U'ö'}, {U'O', 0x308, U'Ö'}, {U'y', 0x308, U'ÿ'}, {U'a', 0x301, U'á'},
-        {U'e', 0x301, U'é'}, {U'E', 0x301, U'É'}, {U'i', 0x301, U'í'}, {U'o', 0x301, U'ó'},
-        {U'u', 0x301, U'ú'}, {U'a', 0x300, U'à'}, {U'e', 0x300, U'è'}, {U'i', 0x300, U'ì'},
-        {U'o', 0x300, U'ò'}, {U'u', 0x300, U'ù'}, {U'a', 0x302, U'â'}, {U'e', 0x302, U'ê'},
-        {U'i', 0x302, U'î'}, {U'o', 0x302, U'ô'}, {U'u', 0x302, U'û'}, {U'a', 0x30A, U'å'},
-        {U'A', 0x30A, U'Å'}, {U'n', 0x303, U'ñ'}, {U'N', 0x303, U'Ñ'},
-    };
-    for (const Pair& p : kPairs) {
-        if (p.base == base && p.mark == mark) return p.letter;
-    }
-    return std::nullopt;
-}
-
 // The characters of UTF-8 text, each accent that composes with the letter before it taken into
 // that letter.
 std::u32string composed_characters(std::string_view text, const std::string& what,
@@ -43,8 +21,9 @@ std::u32string composed_characters(std::string_view text, const std::string& wha
     for (std::size_t i = 0; i < text.size();) {
         const std::optional<char32_t> c = platform::cp437::next_utf8(text, i);
         if (!c) throw Refusal{where, what + " " + excerpt(text) + " is not UTF-8 text"};
-        if (*c >= 0x300 && *c <= 0x36F && !chars.empty()) {
-            if (const auto letter = compose(chars.back(), *c)) {
+        if (platform::cp437::is_combining_accent(*c) && !chars.empty()) {
+            // Text exported in decomposed form writes é as e and U+0301.
+            if (const auto letter = platform::cp437::compose(chars.back(), *c)) {
                 chars.back() = *letter;
                 continue;
             }

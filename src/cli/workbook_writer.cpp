@@ -2,6 +2,7 @@
 // libxlsxwriter into a file in memory.
 #include "cli/workbook_writer.hpp"
 
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -15,7 +16,81 @@
 #include "cli/text.hpp"
 #include "platform/cp437.hpp"
 
+#ifndef SCORELOOM_LIBXLSXWRITER
+#error "SCORELOOM_LIBXLSXWRITER must name the libxlsxwriter to load"
+#endif
+
 namespace scoreloom::cli {
+
+namespace {
+
+// libxlsxwriter's functions, loaded when the first workbook is made rather than with the
+// program: only export --xlsx makes one, and libxlsxwriter, with libcrypto and libminizip behind
+// it, loaded at every start of the program took longer than all the rest of the start.
+struct Libxlsxwriter {
+    decltype(&::workbook_new) workbook_new = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::workbook_add_chart) workbook_add_chart = nullptr;
+    decltype(&::format_set_bold) format_set_bold = nullptr;
+    decltype(&::format_set_num_format) format_set_num_format = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+    decltype(&::worksheet_freeze_panes) worksheet_freeze_panes = nullptr;
+    decltype(&::worksheet_insert_chart) worksheet_insert_chart = nullptr;
+    decltype(&::chart_add_series) chart_add_series = nullptr;
+    decltype(&::chart_series_set_categories) chart_series_set_categories = nullptr;
+    decltype(&::chart_series_set_values) chart_series_set_values = nullptr;
+    decltype(&::chart_title_set_name) chart_title_set_name = nullptr;
+    decltype(&::chart_legend_set_position) chart_legend_set_position = nullptr;
+    decltype(&::chart_axis_set_major_unit) chart_axis_set_major_unit = nullptr;
+    decltype(&::lxw_strerror) lxw_strerror = nullptr;
+};
+
+template <class Function>
+void find(void* library, Function& function, const char* name) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    if (function == nullptr) throw WorkbookFailure(std::string("libxlsxwriter has no ") + name);
+}
+
+// Loads libxlsxwriter the first time; one that cannot be loaded is a workbook that cannot be
+// made (and the next one tries again).
+const Libxlsxwriter& lxw() {
+    static const Libxlsxwriter functions = [] {
+        void* library = dlopen(SCORELOOM_LIBXLSXWRITER, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* why = dlerror();
+            throw WorkbookFailure(std::string("libxlsxwriter cannot be loaded: ") +
+                                  (why != nullptr ? why : SCORELOOM_LIBXLSXWRITER));
+        }
+        Libxlsxwriter f;
+        find(library, f.workbook_new, "workbook_new");
+        find(library, f.workbook_close, "workbook_close");
+        find(library, f.workbook_add_format, "workbook_add_format");
+        find(library, f.workbook_add_worksheet, "workbook_add_worksheet");
+        find(library, f.workbook_add_chart, "workbook_add_chart");
+        find(library, f.format_set_bold, "format_set_bold");
+        find(library, f.format_set_num_format, "format_set_num_format");
+        find(library, f.worksheet_write_number, "worksheet_write_number");
+        find(library, f.worksheet_write_string, "worksheet_write_string");
+        find(library, f.worksheet_set_column, "worksheet_set_column");
+        find(library, f.worksheet_freeze_panes, "worksheet_freeze_panes");
+        find(library, f.worksheet_insert_chart, "worksheet_insert_chart");
+        find(library, f.chart_add_series, "chart_add_series");
+        find(library, f.chart_series_set_categories, "chart_series_set_categories");
+        find(library, f.chart_series_set_values, "chart_series_set_values");
+        find(library, f.chart_title_set_name, "chart_title_set_name");
+        find(library, f.chart_legend_set_position, "chart_legend_set_position");
+        find(library, f.chart_axis_set_major_unit, "chart_axis_set_major_unit");
+        find(library, f.lxw_strerror, "lxw_strerror");
+        return f;
+    }();
+    return functions;
+}
+
+}  // namespace
 
 const std::array<std::string_view, kBandCount> kBandNames = {
     "below 60", "60\u201369", "70\u201379", "80\u201389", "90\u2013100", "above 100", "no grades",
@@ -27,6 +102,17 @@ constexpr std::size_t kSheetNameLimit = 31;  // characters, as spreadsheets coun
 constexpr int kWholeSteps = 10;              // the most steps of one student the chart's axis shows
 
 // The band of an average shown with one decimal, counted in tenths.
+// A number rounded to the nearest whole one, a half away from zero, as std::lround rounds it
+// (exactly, below 2^52): std::lround is a call into libm, which the program would then load at
+// every start.
+long rounded(double v) {
+    const long whole = static_cast<long>(v);             // toward zero
+    const double rest = v - static_cast<double>(whole);  // exact below 2^52
+    if (rest >= 0.5) return whole + 1;
+    if (rest <= -0.5) return whole - 1;
+    return whole;
+}
+
 std::size_t band_of(long tenths) {
     if (tenths < 600) return 0;
     if (tenths < 700) return 1;
@@ -131,9 +217,9 @@ class MemoryFile {
 // The formats of the workbook: the headers bold, the averages with one decimal.
 struct Formats {
     explicit Formats(lxw_workbook* book)
-        : bold(workbook_add_format(book)), average(workbook_add_format(book)) {
-        format_set_bold(bold);
-        format_set_num_format(average, "0.0");
+        : bold(lxw().workbook_add_format(book)), average(lxw().workbook_add_format(book)) {
+        lxw().format_set_bold(bold);
+        lxw().format_set_num_format(average, "0.0");
     }
     lxw_format* bold;
     lxw_format* average;
@@ -163,7 +249,7 @@ class SheetWriter {
         }
         for (std::size_t c = 0; c < widths.size(); ++c)
             fit(static_cast<lxw_col_t>(c), widths[c]);
-        worksheet_freeze_panes(sheet_, 1, 2);
+        lxw().worksheet_freeze_panes(sheet_, 1, 2);
         write_bands(name, table, static_cast<lxw_col_t>(average + 2));
     }
 
@@ -174,14 +260,14 @@ class SheetWriter {
 
     void put(lxw_row_t r, lxw_col_t c, const ExportCell& cell, lxw_format* f) {
         if (cell.number) {
-            note(worksheet_write_number(sheet_, r, c, *cell.number, f));
+            note(lxw().worksheet_write_number(sheet_, r, c, *cell.number, f));
         } else {
-            note(worksheet_write_string(sheet_, r, c, cell.text.c_str(), f));
+            note(lxw().worksheet_write_string(sheet_, r, c, cell.text.c_str(), f));
         }
     }
 
     void fit(lxw_col_t c, std::size_t longest) {
-        note(worksheet_set_column(sheet_, c, c, static_cast<double>(longest + 2), nullptr));
+        note(lxw().worksheet_set_column(sheet_, c, c, static_cast<double>(longest + 2), nullptr));
     }
 
     // The band table from the column given, its chart below it.
@@ -207,27 +293,27 @@ class SheetWriter {
         fit(first, widths[0]);
         fit(static_cast<lxw_col_t>(first + 1), widths[1]);
 
-        lxw_chart* chart = workbook_add_chart(book_, LXW_CHART_COLUMN);
+        lxw_chart* chart = lxw().workbook_add_chart(book_, LXW_CHART_COLUMN);
         if (chart == nullptr) {
             note(LXW_ERROR_MEMORY_MALLOC_FAILED);
             return;
         }
-        lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
+        lxw_chart_series* series = lxw().chart_add_series(chart, nullptr, nullptr);
         if (series == nullptr) {
             note(LXW_ERROR_MEMORY_MALLOC_FAILED);
             return;
         }
         const auto last = static_cast<lxw_row_t>(kBandCount);
-        chart_series_set_categories(series, name.c_str(), 1, first, last, first);
-        chart_series_set_values(series, name.c_str(), 1, static_cast<lxw_col_t>(first + 1), last,
-                                static_cast<lxw_col_t>(first + 1));
-        chart_title_set_name(chart, "Students by average");
-        chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+        lxw().chart_series_set_categories(series, name.c_str(), 1, first, last, first);
+        lxw().chart_series_set_values(series, name.c_str(), 1, static_cast<lxw_col_t>(first + 1),
+                                      last, static_cast<lxw_col_t>(first + 1));
+        lxw().chart_title_set_name(chart, "Students by average");
+        lxw().chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
         // Students come whole: a step of one on the axis, unless the steps would crowd it.
         if (*std::max_element(counts.begin(), counts.end()) <= kWholeSteps) {
-            chart_axis_set_major_unit(chart->y_axis, 1);
+            lxw().chart_axis_set_major_unit(chart->y_axis, 1);
         }
-        note(worksheet_insert_chart(sheet_, last + 2, first, chart));
+        note(lxw().worksheet_insert_chart(sheet_, last + 2, first, chart));
     }
 
     lxw_workbook* book_;
@@ -244,7 +330,7 @@ std::array<int, kBandCount> band_counts(const std::vector<ExportRow>& table) {
     const std::size_t average = average_column(table);
     for (std::size_t r = 1; r < table.size(); ++r) {
         const ExportCell& cell = table[r][average];
-        ++counts[cell.number ? band_of(std::lround(*cell.number * 10)) : kBandCount - 1];
+        ++counts[cell.number ? band_of(rounded(*cell.number * 10)) : kBandCount - 1];
     }
     return counts;
 }
@@ -269,12 +355,12 @@ std::vector<std::string> sheet_names(const std::vector<WorkbookClass>& classes) 
 std::string workbook_bytes(const std::vector<WorkbookClass>& classes) {
     const std::vector<std::string> names = sheet_names(classes);
     MemoryFile file;
-    lxw_workbook* book = workbook_new(file.path().c_str());
+    lxw_workbook* book = lxw().workbook_new(file.path().c_str());
     if (book == nullptr) throw WorkbookFailure("libxlsxwriter could not start a workbook");
     lxw_error failure = LXW_NO_ERROR;
     const Formats formats(book);
     for (std::size_t k = 0; k < classes.size(); ++k) {
-        lxw_worksheet* sheet = workbook_add_worksheet(book, names[k].c_str());
+        lxw_worksheet* sheet = lxw().workbook_add_worksheet(book, names[k].c_str());
         if (sheet == nullptr) {
             if (failure == LXW_NO_ERROR) failure = LXW_ERROR_PARAMETER_VALIDATION;
             break;
@@ -282,9 +368,9 @@ std::string workbook_bytes(const std::vector<WorkbookClass>& classes) {
         SheetWriter(book, sheet, formats, failure).write(names[k], class_table(*classes[k].record));
     }
     // Closing writes the file and frees the workbook, whatever failed before.
-    const lxw_error closed = workbook_close(book);
+    const lxw_error closed = lxw().workbook_close(book);
     if (failure == LXW_NO_ERROR) failure = closed;
-    if (failure != LXW_NO_ERROR) throw WorkbookFailure(lxw_strerror(failure));
+    if (failure != LXW_NO_ERROR) throw WorkbookFailure(lxw().lxw_strerror(failure));
     return file.bytes();
 }
 

@@ -1,9 +1,9 @@
 // The assignment list of the loaded class, with the revision and the deletion of one assignment.
 #pragma once
 
-#include "shell/destination.hpp"
+#include "ui/destination.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
@@ -11,6 +11,6 @@ namespace scoreloom::examine {
 
 // The assignments fifteen to the first page and fourteen to the next; from it one assignment is
 // revised or deleted and the class saved at once.
-shell::Dest assignment_list(shell::App& app);
+ui::Dest assignment_list(ui::App& app);
 
 }  // namespace scoreloom::examine

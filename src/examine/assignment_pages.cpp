@@ -2,13 +2,13 @@
 #include "examine/assignment_pages.hpp"
 
 #include "record/typed_values.hpp"
-#include "shell/app.hpp"
-#include "shell/field_editor.hpp"
-#include "shell/kit.hpp"
+#include "ui/app.hpp"
+#include "ui/field_editor.hpp"
+#include "ui/kit.hpp"
 
 namespace scoreloom::examine {
 
-using namespace shell;
+using namespace ui;
 
 int choose_assignment(App& app, int max_digits) {
     blank_row(app, 25);

@@ -1,7 +1,7 @@
 // The choice of one assignment on the screens that list assignments page by page, and their rule.
 #pragma once
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
@@ -9,9 +9,9 @@ namespace scoreloom::examine {
 
 // Blanks row 25, asks for an assignment number of at most max_digits digits and reads it: 1 to
 // the assignment count, a number out of range beeps and is typed again.
-int choose_assignment(shell::App& app, int max_digits);
+int choose_assignment(ui::App& app, int max_digits);
 
 // 80 single lines on a row.
-void single_rule(shell::App& app, int row);
+void single_rule(ui::App& app, int row);
 
 }  // namespace scoreloom::examine

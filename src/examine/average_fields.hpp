@@ -3,16 +3,16 @@
 
 #include "record/averages.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
 namespace scoreloom::examine {
 
 // The texts of record/averages.hpp written at the cursor, each followed by a line end.
-void average_field(shell::App& app, const record::StudentAverage& result);
-void percent_field(shell::App& app, const record::StudentAverage& result);
+void average_field(ui::App& app, const record::StudentAverage& result);
+void percent_field(ui::App& app, const record::StudentAverage& result);
 // The grade of assignment i for student j of the loaded class.
-void grade_field(shell::App& app, int assignment, int student);
+void grade_field(ui::App& app, int assignment, int student);
 
 }  // namespace scoreloom::examine

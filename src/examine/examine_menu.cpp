@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "examine/average_fields.hpp"
-#include "shell/app.hpp"
-#include "shell/examine_keys.hpp"
-#include "shell/kit.hpp"
-#include "shell/recovery.hpp"
+#include "ui/app.hpp"
+#include "ui/examine_keys.hpp"
+#include "ui/kit.hpp"
+#include "ui/recovery.hpp"
 
 namespace scoreloom::examine {
 
-using namespace shell;
+using namespace ui;
 
 Dest examine_menu(App& app) {
     app.examine_selection = ExamineSelection::kNone;

@@ -1,15 +1,15 @@
 // The examine menu, hub of the examine screens, and the summary averages screen.
 #pragma once
 
-#include "shell/destination.hpp"
+#include "ui/destination.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
 namespace scoreloom::examine {
 
-shell::Dest examine_menu(shell::App& app);
-shell::Dest summary_averages(shell::App& app);
+ui::Dest examine_menu(ui::App& app);
+ui::Dest summary_averages(ui::App& app);
 
 }  // namespace scoreloom::examine

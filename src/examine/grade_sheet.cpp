@@ -7,15 +7,15 @@
 #include "examine/assignment_pages.hpp"
 #include "examine/average_fields.hpp"
 #include "record/typed_values.hpp"
-#include "shell/app.hpp"
-#include "shell/class_files.hpp"
-#include "shell/examine_keys.hpp"
-#include "shell/field_editor.hpp"
-#include "shell/kit.hpp"
+#include "ui/app.hpp"
+#include "ui/class_files.hpp"
+#include "ui/examine_keys.hpp"
+#include "ui/field_editor.hpp"
+#include "ui/kit.hpp"
 
 namespace scoreloom::examine {
 
-using namespace shell;
+using namespace ui;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The grade sheet of the student chosen on the roster, and the revision of one of its grades.
 #pragma once
 
-#include "shell/destination.hpp"
+#include "ui/destination.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
@@ -11,6 +11,6 @@ namespace scoreloom::examine {
 
 // Every assignment with the chosen student's grade, fourteen a page, and the student average;
 // from it one grade is revised and the class saved at once.
-shell::Dest grade_sheet(shell::App& app);
+ui::Dest grade_sheet(ui::App& app);
 
 }  // namespace scoreloom::examine

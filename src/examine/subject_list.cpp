@@ -3,17 +3,17 @@
 
 #include "record/class_changes.hpp"
 #include "record/typed_values.hpp"
-#include "shell/app.hpp"
-#include "shell/class_files.hpp"
-#include "shell/class_list.hpp"
-#include "shell/examine_keys.hpp"
-#include "shell/field_editor.hpp"
-#include "shell/kit.hpp"
-#include "shell/revise_or_delete.hpp"
+#include "ui/app.hpp"
+#include "ui/class_files.hpp"
+#include "ui/class_list.hpp"
+#include "ui/examine_keys.hpp"
+#include "ui/field_editor.hpp"
+#include "ui/kit.hpp"
+#include "ui/revise_or_delete.hpp"
 
 namespace scoreloom::examine {
 
-using namespace shell;
+using namespace ui;
 
 namespace {
 
@@ -96,7 +96,7 @@ Dest subject_list(App& app) {
     for (;;) {
         subject_number_prompt(app);
         const std::string typed =
-            enter_field(app, {FieldKind::kAlpha, 2, 0, 0, 0, RangeReaction::kNone});
+            enter_field(app, {FieldKind::kAsciiAlpha, 2, 0, 0, 0, RangeReaction::kNone});
         if (number_check(app, typed, 2, 1, app.directory.count) == NumberCheck::kNeg) {
             return revise_or_delete(app, static_cast<int>(record::typed_number(typed)));
         }

@@ -1,14 +1,14 @@
 // The subject list "DIRECTORY OF CLASSES": renaming a subject and deleting a class on file.
 #pragma once
 
-#include "shell/destination.hpp"
+#include "ui/destination.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
 namespace scoreloom::examine {
 
-shell::Dest subject_list(shell::App& app);
+ui::Dest subject_list(ui::App& app);
 
 }  // namespace scoreloom::examine

@@ -5,14 +5,14 @@
 
 #include "record/averages.hpp"
 #include "record/typed_values.hpp"
-#include "shell/app.hpp"
-#include "shell/field_editor.hpp"
-#include "shell/kit.hpp"
+#include "ui/app.hpp"
+#include "ui/field_editor.hpp"
+#include "ui/kit.hpp"
 
 namespace scoreloom::grading {
 
-using shell::App;
-using shell::Dest;
+using ui::App;
+using ui::Dest;
 
 namespace {
 
@@ -22,33 +22,33 @@ constexpr int kDateColumn = 13;
 constexpr int kDescriptionColumn = 27;
 constexpr int kWeightColumn = 72;
 
-const std::string kBar(1, static_cast<char>(shell::kDoubleVertical));
+const std::string kBar(1, static_cast<char>(ui::kDoubleVertical));
 
 // Shows why no batch can be started, if there is a reason; true when one was shown.
 bool refused(App& app) {
     const record::ClassRecord& r = app.record;
     if (!r.loaded()) {
-        shell::standard_message(app, shell::Message::kNoClassLoaded);
+        ui::standard_message(app, ui::Message::kNoClassLoaded);
     } else if (r.student_count == 0) {
-        shell::frame(app, r.subject);
-        shell::write_at(app, 12, 27, "NO STUDENTS SHOWN FOR THIS CLASS");
-        shell::write_at(app, 14, 16, "ENTER NAMES OF STUDENTS BEFORE RECORDING ASSIGNMENTS");
+        ui::frame(app, r.subject);
+        ui::write_at(app, 12, 27, "NO STUDENTS SHOWN FOR THIS CLASS");
+        ui::write_at(app, 14, 16, "ENTER NAMES OF STUDENTS BEFORE RECORDING ASSIGNMENTS");
     } else if (r.grades_recorded == 'N') {
-        shell::write_at(
+        ui::write_at(
             app, 13, 1,
             "RECORD GRADES FOR PREVIOUSLY ENTERED ASSIGNMENTS BEFORE ADDING NEW ASSIGNMENTS");
     } else {
         return false;
     }
-    shell::menu_pause(app);
+    ui::menu_pause(app);
     return true;
 }
 
 void draw_table(App& app) {
-    shell::frame(app, app.record.subject + " " + kBar + " MAX NO. OF ASSIGNMENTS: 40");
+    ui::frame(app, app.record.subject + " " + kBar + " MAX NO. OF ASSIGNMENTS: 40");
     app.console.locate(4, 12);
-    shell::write_in(app, shell::Role::kHighlight,
-                    "ENTER DATE, ASSIGNMENT, AND WEIGHT, OR PRESS RETURN TO QUIT");
+    ui::write_in(app, ui::Role::kHighlight,
+                 "ENTER DATE, ASSIGNMENT, AND WEIGHT, OR PRESS RETURN TO QUIT");
     struct Heading {
         int row, col;
         std::string text;
@@ -61,30 +61,30 @@ void draw_table(App& app) {
         {7, 67, kBar},         {7, 70, "(1 TO 50)"},
     };
     for (const Heading& h : headings) {
-        shell::write_at(app, h.row, h.col, h.text);
+        ui::write_at(app, h.row, h.col, h.text);
     }
     app.console.locate(8, 1);
-    app.console.write_repeated(shell::kSingleHorizontal, 80);
+    app.console.write_repeated(ui::kSingleHorizontal, 80);
 }
 
-std::string field_at(App& app, int row, int col, const shell::FieldSettings& settings) {
+std::string field_at(App& app, int row, int col, const ui::FieldSettings& settings) {
     app.console.locate(row, col);
-    return shell::enter_field(app, settings);
+    return ui::enter_field(app, settings);
 }
 
 // The proceed bar and its key: P to grade entry, M to the main menu.
 Dest proceed(App& app) {
-    shell::option_bar(app, shell::Bar::kProceed);
+    ui::option_bar(app, ui::Bar::kProceed);
     for (;;) {
-        const char key = shell::read_key(app);
+        const char key = ui::read_key(app);
         app.last_key.assign(1, key);
-        switch (shell::upper(key)) {
+        switch (ui::upper(key)) {
             case 'P':
                 return Dest::kGradeEntry;
             case 'M':
                 return Dest::kMainMenu;
             default:
-                shell::beep(app);
+                ui::beep(app);
         }
     }
 }
@@ -92,17 +92,15 @@ Dest proceed(App& app) {
 }  // namespace
 
 Dest assignment_entry(App& app) {
-    shell::clear_screen(app);
+    ui::clear_screen(app);
     if (refused(app)) return Dest::kMainMenu;
     record::ClassRecord& r = app.record;
     draw_table(app);
 
-    const shell::FieldSettings date{shell::FieldKind::kAlpha,
-                                    static_cast<int>(record::kDateLength)};
-    const shell::FieldSettings description{shell::FieldKind::kAlpha,
-                                           static_cast<int>(record::kDescriptionLength)};
-    const shell::FieldSettings weight{shell::FieldKind::kNumer,      2, 1, 1, 50,
-                                      shell::RangeReaction::kMessage};
+    const ui::FieldSettings date{ui::FieldKind::kAlpha, static_cast<int>(record::kDateLength)};
+    const ui::FieldSettings description{ui::FieldKind::kAlpha,
+                                        static_cast<int>(record::kDescriptionLength)};
+    const ui::FieldSettings weight{ui::FieldKind::kNumer, 2, 1, 1, 50, ui::RangeReaction::kMessage};
 
     const int old_count = r.assignment_count;
     enum class End { kEmptyDate, kClassFull, kBatchFull };
@@ -111,11 +109,11 @@ Dest assignment_entry(App& app) {
     // A class that already holds 40 assignments gets no entry row.
     for (int k = old_count + 1, row = kFirstRow; k <= record::kMaxAssignments; ++k, ++row) {
         const std::string label = record::number_label(k);
-        shell::write_at(app, row, 5 - static_cast<int>(label.size()), label);
+        ui::write_at(app, row, 5 - static_cast<int>(label.size()), label);
         record::Assignment& a = r.assignment(k);
         a.date = field_at(app, row, kDateColumn, date);
         if (a.date.empty()) {
-            shell::write_at(app, row, 2, "   ");
+            ui::write_at(app, row, 2, "   ");
             break;
         }
         a.description = field_at(app, row, kDescriptionColumn, description);
@@ -135,9 +133,9 @@ Dest assignment_entry(App& app) {
     r.assignment_count = old_count + stored;
     r.grades_recorded = 'N';
     if (end != End::kBatchFull) return proceed(app);
-    shell::beep(app);
-    shell::write_at(app, 23, 18, "RECORD GRADES BEFORE ENTERING MORE ASSIGNMENTS");
-    shell::menu_pause(app);
+    ui::beep(app);
+    ui::write_at(app, 23, 18, "RECORD GRADES BEFORE ENTERING MORE ASSIGNMENTS");
+    ui::menu_pause(app);
     return Dest::kMainMenu;
 }
 

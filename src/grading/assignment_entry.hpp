@@ -1,9 +1,9 @@
 // Assignment entry: a batch of new assignments typed into the entry table of the loaded class.
 #pragma once
 
-#include "shell/destination.hpp"
+#include "ui/destination.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
@@ -11,6 +11,6 @@ namespace scoreloom::grading {
 
 // Main-menu item 2. Appends up to 13 assignments and leaves them waiting for their grades; leads
 // to grade entry or to the main menu.
-shell::Dest assignment_entry(shell::App& app);
+ui::Dest assignment_entry(ui::App& app);
 
 }  // namespace scoreloom::grading

@@ -6,14 +6,14 @@
 
 #include "record/averages.hpp"
 #include "record/typed_values.hpp"
-#include "shell/app.hpp"
-#include "shell/field_editor.hpp"
-#include "shell/kit.hpp"
+#include "ui/app.hpp"
+#include "ui/field_editor.hpp"
+#include "ui/kit.hpp"
 
 namespace scoreloom::grading {
 
-using shell::App;
-using shell::Dest;
+using ui::App;
+using ui::Dest;
 
 namespace {
 
@@ -24,45 +24,44 @@ constexpr int kGradeColumn = 65;
 bool refused(App& app) {
     const record::ClassRecord& r = app.record;
     if (!r.loaded()) {
-        shell::standard_message(app, shell::Message::kNoClassLoaded);
+        ui::standard_message(app, ui::Message::kNoClassLoaded);
     } else if (r.pending_count == 0 || r.grades_recorded == 'Y') {
-        shell::write_at(app, 12, 15, "NO NEW ASSIGNMENTS HAVE BEEN ENTERED FOR THIS CLASS");
+        ui::write_at(app, 12, 15, "NO NEW ASSIGNMENTS HAVE BEEN ENTERED FOR THIS CLASS");
     } else {
         return false;
     }
-    shell::menu_pause(app);
+    ui::menu_pause(app);
     return true;
 }
 
 void draw_student(App& app, int student) {
-    shell::clear_screen(app);
-    shell::frame(app, app.record.subject);
+    ui::clear_screen(app);
+    ui::frame(app, app.record.subject);
     app.console.locate(4, 12);
-    shell::write_in(app, shell::Role::kHighlight,
-                    "ENTER 'X' IF STUDENT WAS EXCUSED FROM ASSIGNMENT OR TEST");
-    shell::write_at(app, 6, 24, "STUDENT NO. ");
-    app.console.write(shell::number_text(student));
+    ui::write_in(app, ui::Role::kHighlight,
+                 "ENTER 'X' IF STUDENT WAS EXCUSED FROM ASSIGNMENT OR TEST");
+    ui::write_at(app, 6, 24, "STUDENT NO. ");
+    app.console.write(ui::number_text(student));
     app.console.write(": ");
     app.console.write(app.record.name(student));
 }
 
 void draw_heading(App& app) {
-    const std::string bar(1, static_cast<char>(shell::kDoubleVertical));
-    shell::write_at(app, 8, 13,
-                    "NO.   " + bar + std::string(17, ' ') + "ASSIGNMENT" + std::string(15, ' ') +
-                        bar + " GRADE");
+    const std::string bar(1, static_cast<char>(ui::kDoubleVertical));
+    ui::write_at(app, 8, 13,
+                 "NO.   " + bar + std::string(17, ' ') + "ASSIGNMENT" + std::string(15, ' ') + bar +
+                     " GRADE");
     app.console.locate(9, 10);
-    app.console.write_repeated(shell::kDoubleHorizontal, 60);
+    app.console.write_repeated(ui::kDoubleHorizontal, 60);
 }
 
 }  // namespace
 
 Dest grade_entry(App& app) {
-    shell::clear_screen(app);
+    ui::clear_screen(app);
     if (refused(app)) return Dest::kMainMenu;
     record::ClassRecord& r = app.record;
-    const shell::FieldSettings grade{shell::FieldKind::kGrade,      3, 1, 0, 999,
-                                     shell::RangeReaction::kMessage};
+    const ui::FieldSettings grade{ui::FieldKind::kGrade, 3, 1, 0, 999, ui::RangeReaction::kMessage};
     const int last = r.assignment_count;
     const int first = std::max(1, last - r.pending_count + 1);
     for (int j = 1; j <= r.student_count; ++j) {
@@ -71,13 +70,13 @@ Dest grade_entry(App& app) {
         draw_heading(app);
         for (int i = first, row = kFirstRow; i <= last; ++i, ++row) {
             const std::string label = record::number_label(i);
-            shell::write_at(app, row, 15 - static_cast<int>(label.size()), label);
-            shell::write_at(app, row, 21, r.assignment(i).description);
+            ui::write_at(app, row, 15 - static_cast<int>(label.size()), label);
+            ui::write_at(app, row, 21, r.assignment(i).description);
             app.console.locate(row, kGradeColumn);
-            r.grade(i, j) = record::typed_grade(shell::enter_field(app, grade));
+            r.grade(i, j) = record::typed_grade(ui::enter_field(app, grade));
         }
     }
-    shell::menu_pause(app);
+    ui::menu_pause(app);
     return Dest::kMainMenu;
 }
 

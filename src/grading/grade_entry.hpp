@@ -1,9 +1,9 @@
 // Grade entry: every student's grades on the assignments of the waiting batch.
 #pragma once
 
-#include "shell/destination.hpp"
+#include "ui/destination.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
@@ -11,6 +11,6 @@ namespace scoreloom::grading {
 
 // Main-menu item 3 and the proceed choice after a batch. One screen per student in roster order;
 // leads back to the main menu.
-shell::Dest grade_entry(shell::App& app);
+ui::Dest grade_entry(ui::App& app);
 
 }  // namespace scoreloom::grading

@@ -8,13 +8,13 @@
 #include "platform/keys.hpp"
 #include "record/class_file.hpp"
 #include "record/class_record.hpp"
-#include "shell/app.hpp"
-#include "shell/kit.hpp"
-#include "shell/recovery.hpp"
+#include "ui/app.hpp"
+#include "ui/kit.hpp"
+#include "ui/recovery.hpp"
 
 namespace scoreloom::maintenance {
 
-using namespace shell;
+using namespace ui;
 
 namespace {
 
@@ -43,40 +43,9 @@ std::string space_check_lines() {
     return out;
 }
 
-}  // namespace
-
-Dest backup(App& app) {
-    app.backup_saved_slot = app.record.loaded_slot;
-    clear_screen(app);
-    frame(app, "BACK UP ALL CLASS DATA FILES");
-    show_cursor(app);
-    const char source = ask_drive(app, 8, "SOURCE DRIVE (A, B, OR C):      ");
-    const char destination = ask_drive(app, 10, "DESTINATION DRIVE (A, B, OR C): ");
-    app.backup_drive = std::string(1, destination);
-
-    // A destination whose folder is the one the program works in is the source drive too: the
-    // class files there are the originals, and a failed backup deletes the destination's.
-    if (upper(source) == upper(destination) || app.drives.is_working_folder(destination)) {
-        app.console.locate(14, 10);
-        beep(app);
-        app.console.write("SOURCE DRIVE AND DESTINATION DRIVE CANNOT BE THE SAME DRIVE . . . ");
-        const char key = upper(option_bar(app, Bar::kRetryOrMenu));
-        app.backup_drive.clear();
-        return key == 'R' ? Dest::kBackup : Dest::kMainMenu;
-    }
-    if (upper(destination) != 'C') {
-        show_cursor(app);
-        write_at(app, 14, 30, "INSERT DISK IN DRIVE");
-    }
-    app.console.locate(15, 15);
-    app.console.write("PRESS ");
-    write_in(app, Role::kHighlight, "ENTER");
-    app.console.write(" WHEN READY . . . ANY OTHER KEY TO ABORT");
-    if (read_key(app) != static_cast<char>(platform::kEnter)) {
-        app.backup_drive.clear();
-        return Dest::kMainMenu;
-    }
-
+// The backup's work on the destination drive, each step through the gateway under the general
+// recovery: the probe, the copy step, the verification and the space check.
+void back_up_to(App& app, char destination) {
     hide_cursor(app);
     arm(app, Handler::kGeneral);
     platform::Disk& drive = app.drives.disk(destination);
@@ -114,6 +83,43 @@ Dest backup(App& app) {
     on_drive.write(Place::kBackup, space_check_lines());
     on_drive.close(Place::kBackup);
     on_drive.remove(Place::kBackup, kTestFile);
+}
+
+}  // namespace
+
+Dest backup(App& app) {
+    app.backup_saved_slot = app.record.loaded_slot;
+    clear_screen(app);
+    frame(app, "BACK UP ALL CLASS DATA FILES");
+    show_cursor(app);
+    const char source = ask_drive(app, 8, "SOURCE DRIVE (A, B, OR C):      ");
+    const char destination = ask_drive(app, 10, "DESTINATION DRIVE (A, B, OR C): ");
+    app.backup_drive = std::string(1, destination);
+
+    // A destination whose folder is the one the program works in is the source drive too: the
+    // class files there are the originals, and a failed backup deletes the destination's.
+    if (upper(source) == upper(destination) || app.drives.is_working_folder(destination)) {
+        app.console.locate(14, 10);
+        beep(app);
+        app.console.write("SOURCE DRIVE AND DESTINATION DRIVE CANNOT BE THE SAME DRIVE . . . ");
+        const char key = upper(option_bar(app, Bar::kRetryOrMenu));
+        app.backup_drive.clear();
+        return key == 'R' ? Dest::kBackup : Dest::kMainMenu;
+    }
+    if (upper(destination) != 'C') {
+        show_cursor(app);
+        write_at(app, 14, 30, "INSERT DISK IN DRIVE");
+    }
+    app.console.locate(15, 15);
+    app.console.write("PRESS ");
+    write_in(app, Role::kHighlight, "ENTER");
+    app.console.write(" WHEN READY . . . ANY OTHER KEY TO ABORT");
+    if (read_key(app) != static_cast<char>(platform::kEnter)) {
+        app.backup_drive.clear();
+        return Dest::kMainMenu;
+    }
+
+    back_up_to(app, destination);
 
     app.backup_drive.clear();
     if (app.maintenance_task == MaintenanceTask::kNextMarkingPeriod)

@@ -1,9 +1,9 @@
 // The backup of every class file to drive A, B or C.
 #pragma once
 
-#include "shell/destination.hpp"
+#include "ui/destination.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
@@ -12,6 +12,6 @@ namespace scoreloom::maintenance {
 // "BACK UP ALL CLASS DATA FILES": the drive questions, the probe of the destination, the copy,
 // its verification and the space check; ends with "BACKUP IS COMPLETE", or hands over to the
 // set-up of the next marking period when that is the maintenance task.
-shell::Dest backup(shell::App& app);
+ui::Dest backup(ui::App& app);
 
 }  // namespace scoreloom::maintenance

@@ -4,13 +4,13 @@
 #include <iterator>
 #include <string_view>
 
-#include "shell/app.hpp"
-#include "shell/class_list.hpp"
-#include "shell/kit.hpp"
+#include "ui/app.hpp"
+#include "ui/class_list.hpp"
+#include "ui/kit.hpp"
 
 namespace scoreloom::maintenance {
 
-using namespace shell;
+using namespace ui;
 
 Dest file_maintenance_menu(App& app) {
     clear_screen(app);

@@ -11,14 +11,14 @@
 #include "record/class_scan.hpp"
 #include "record/history.hpp"
 #include "record/next_period.hpp"
-#include "shell/app.hpp"
-#include "shell/class_files.hpp"
-#include "shell/gateway_disk.hpp"
-#include "shell/kit.hpp"
+#include "ui/app.hpp"
+#include "ui/class_files.hpp"
+#include "ui/gateway_disk.hpp"
+#include "ui/kit.hpp"
 
 namespace scoreloom::maintenance {
 
-using namespace shell;
+using namespace ui;
 
 namespace {
 

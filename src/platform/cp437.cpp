@@ -1,5 +1,5 @@
-// The code page 437 table, its ASCII stand-ins, the reverse look-up for typed characters, and
-// UTF-8 read and written.
+// The code page 437 table, its ASCII stand-ins, the reverse look-up for typed characters, its
+// letters made of a letter and a combining accent, and UTF-8 read and written.
 #include "platform/cp437.hpp"
 
 #include <array>
@@ -115,6 +115,33 @@ std::optional<std::uint8_t> from_unicode(char32_t ch) {
         if (kUnicode[static_cast<std::size_t>(code)] == ch) return static_cast<std::uint8_t>(code);
     }
     return std::nullopt;
+}
+
+std::optional<char32_t> compose(char32_t letter, char32_t accent) {
+    struct Pair {
+        char32_t letter, accent, composed;
+    };
+    // Every accented letter of the table above, as its letter and its one accent.
+    static constexpr Pair kPairs[] = {
+        {U'C', 0x327, U'Ç'}, {U'c', 0x327, U'ç'}, {U'u', 0x308, U'ü'}, {U'U', 0x308, U'Ü'},
+        {U'a', 0x308, U'ä'}, {U'A', 0x308, U'Ä'}, {U'e', 0x308, U'ë'}, {U'i', 0x308, U'ï'},
+        {U'o', 0x308, U'ö'}, {U'O', 0x308, U'Ö'}, {U'y', 0x308, U'ÿ'}, {U'a', 0x301, U'á'},
+        {U'e', 0x301, U'é'}, {U'E', 0x301, U'É'}, {U'i', 0x301, U'í'}, {U'o', 0x301, U'ó'},
+        {U'u', 0x301, U'ú'}, {U'a', 0x300, U'à'}, {U'e', 0x300, U'è'}, {U'i', 0x300, U'ì'},
+        {U'o', 0x300, U'ò'}, {U'u', 0x300, U'ù'}, {U'a', 0x302, U'â'}, {U'e', 0x302, U'ê'},
+        {U'i', 0x302, U'î'}, {U'o', 0x302, U'ô'}, {U'u', 0x302, U'û'}, {U'a', 0x30A, U'å'},
+        {U'A', 0x30A, U'Å'}, {U'n', 0x303, U'ñ'}, {U'N', 0x303, U'Ñ'},
+    };
+    for (const Pair& p : kPairs) {
+        if (p.letter == letter && p.accent == accent) return p.composed;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint8_t> compose_code(std::uint8_t letter, char32_t accent) {
+    const std::optional<char32_t> composed = compose(to_unicode(letter), accent);
+    if (!composed) return std::nullopt;
+    return from_unicode(*composed);
 }
 
 std::optional<char32_t> next_utf8(std::string_view s, std::size_t& i) {

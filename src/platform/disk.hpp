@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ class Disk {
 
     // Fails with 53 when the file does not exist.
     virtual void probe(const std::string& name) = 0;
+    // Looks for a file as probe does, but answers false, without an exception, where probe fails
+    // with 53; any other failure is thrown as probe throws it. A scan passes over the names that
+    // are not there this way.
+    virtual bool present(const std::string& name);
     virtual void open_read(const std::string& name) = 0;
     // Reads the next line of the open file, without its line end (CR LF, CR or LF); of a line
     // longer than 4096 characters only the first 4096 are kept. Fails with 62 at the end. A read
@@ -104,10 +109,11 @@ class Disk {
     virtual void remove_class_files() = 0;
     // The same, but the files of the names kept stay. Only a disk of this machine has it.
     virtual void remove_class_files_except(const std::vector<std::string>& kept);
-    // Deletes the temporary files a crash left behind (names "~" ... ".NEW" or ".SET"). They hold
-    // nothing a class needs, and a save removes its own before it writes, so this never fails: what
-    // cannot be deleted stays.
-    virtual void remove_leftovers() = 0;
+    // Deletes the temporary files a crash left behind: the disk's own, of a file being written
+    // ("~" NAME ".NEW"), and those of the callers' own temporary names, a "~" and then anything
+    // that ends in one of the ends given. They hold nothing a class needs, and a save removes its
+    // own before it writes, so this never fails: what cannot be deleted stays.
+    virtual void remove_leftovers(std::span<const std::string_view> other_ends) = 0;
 
     // The permission bits of the regular file under the name (a link is followed), for a file
     // that is to take its place or be its copy; kPermissionsOfReplaced when there is none or it
@@ -148,6 +154,16 @@ class Disk {
     // step of the work, since a disk can be taken out between them.
     virtual void look_again() {}
 };
+
+inline bool Disk::present(const std::string& name) {
+    try {
+        probe(name);
+    } catch (const DiskFailure& f) {
+        if (f.code == code::kFileNotFound) return false;
+        throw;
+    }
+    return true;
+}
 
 inline constexpr std::size_t kLargestWholeFile = 16u << 20;
 

@@ -137,9 +137,9 @@ class DriveDisk final : public Disk {
     }
     // Leftovers on a drive are only ever a backup's own temporary copies; a drive that is not
     // ready has none to remove.
-    void remove_leftovers() override {
+    void remove_leftovers(std::span<const std::string_view> other_ends) override {
         try {
-            on_disk(DiskOp::kRemove, "", [](Disk& d) { d.remove_leftovers(); });
+            on_disk(DiskOp::kRemove, "", [&](Disk& d) { d.remove_leftovers(other_ends); });
         } catch (const DiskFailure&) {
         }
     }
@@ -225,7 +225,7 @@ std::string staged_copy_name(const std::string& name) {
 }
 
 bool back_up_files(Disk& from, Disk& to, const std::vector<std::string>& names) {
-    to.remove_leftovers();
+    to.remove_leftovers({});
     const std::size_t count = names.size();
     std::size_t staged = 0;
     while (staged < count && copy_file(from, to, names[staged], staged_copy_name(names[staged])))

@@ -128,10 +128,13 @@ Key plain_control(unsigned char c) {
     }
 }
 
+// A typed character: its code where code page 437 holds it, a combining accent as itself (a
+// field composes it with the letter before it), anything else the key of no use.
 Key unicode_key(char32_t ch) {
     if (const std::optional<std::uint8_t> code = cp437::from_unicode(ch)) {
         return Key::character(*code);
     }
+    if (cp437::is_combining_accent(ch)) return Key::combining(ch);
     return kNoUse;
 }
 
@@ -162,6 +165,33 @@ std::optional<Key> extended(std::uint8_t scan, int modifier) {
     return Key::extended(modified_scan(scan, modifier));
 }
 
+// xterm's modifier parameter (1 + the bits) with the bits `extra` added.
+int with_bits(int modifier, int extra) {
+    return 1 + (((modifier < 1 ? 1 : modifier) - 1) | extra);
+}
+
+// A key of the terminal description (a plain key) with modifiers: Alt, when Esc came before it.
+Key with_modifier(Key key, int modifier) {
+    if (modifier <= 1) return key;
+    if (key.is_extended()) return Key::extended(modified_scan(key.scan, modifier));
+    return coded_key(key.code, modifier);
+}
+
+// rxvt's modifiers, given by the final byte of a key's sequence instead of a parameter: "$"
+// Shift, "^" Ctrl, "@" Ctrl and Shift.
+int rxvt_bits(unsigned char final) {
+    switch (final) {
+        case '$':
+            return 1;
+        case '^':
+            return 4;
+        case '@':
+            return 5;
+        default:
+            return 0;
+    }
+}
+
 // The cursor keys' final letters, shared by CSI and SS3.
 std::optional<std::uint8_t> cursor_scan(unsigned char final) {
     switch (final) {
@@ -185,14 +215,15 @@ std::optional<std::uint8_t> cursor_scan(unsigned char final) {
     }
 }
 
-// What a complete CSI sequence (without intermediates) names; nothing for a report or an
-// unknown sequence.
-std::optional<Key> csi_key(std::string_view params, unsigned char final) {
+// What a complete CSI sequence (without intermediates but for rxvt's "$") names, with the
+// modifier bits `extra` added; nothing for a report or an unknown sequence.
+std::optional<Key> csi_key(std::string_view params, unsigned char final, int extra) {
     if (!params.empty() && params[0] >= 0x3C) return std::nullopt;  // private: mouse, reports
     const std::vector<int> n = numbers(params);
     const int first = field(n, 0, -1);
-    const int modifier = field(n, 1, 1);
-    if (final == '~') {
+    const int rxvt = rxvt_bits(final);
+    const int modifier = with_bits(field(n, 1, 1), extra | rxvt);
+    if (final == '~' || rxvt != 0) {
         switch (first) {
             case 1:
             case 7:
@@ -244,53 +275,67 @@ std::optional<Key> csi_key(std::string_view params, unsigned char final) {
         if (first > 1) return std::nullopt;  // a cursor position report, not F1-F4
         return extended(static_cast<std::uint8_t>(scan::kF1 + final - 'P'), modifier);
     }
-    if (final == 'Z') return Key::extended(kShiftTabScan);
+    if (final == 'Z') {
+        return ((modifier - 1) & 0x0A) ? coded_key(kTab, modifier) : Key::extended(kShiftTabScan);
+    }
     if (final == 'u') return coded_key(first, modifier);
     // rxvt's Shift with the arrows.
-    if (final >= 'a' && final <= 'd' && params.empty()) return kNoUse;
+    if (final >= 'a' && final <= 'd' && params.empty()) {
+        return extended(*cursor_scan(static_cast<unsigned char>(final - 'a' + 'A')),
+                        with_bits(modifier, 1));
+    }
     return std::nullopt;
 }
 
-// What a complete SS3 sequence names: the cursor keys and F1-F4 (in application cursor mode),
-// and the keypad in application mode.
-std::optional<Key> ss3_key(std::string_view params, unsigned char final) {
+// The character of a keypad key in application mode (SS3 and its final byte), 0 for none.
+char keypad_character(unsigned char final) {
+    if (final >= 'p' && final <= 'y') return static_cast<char>('0' + final - 'p');
+    switch (final) {
+        case 'M':
+            return static_cast<char>(kEnter);
+        case 'j':
+            return '*';
+        case 'k':
+            return '+';
+        case 'l':
+            return ',';
+        case 'm':
+            return '-';
+        case 'n':
+            return '.';
+        case 'o':
+            return '/';
+        case 'X':
+            return '=';
+        case 'I':
+            return static_cast<char>(kTab);
+        case ' ':
+            return ' ';
+        default:
+            return 0;
+    }
+}
+
+// What a complete SS3 sequence names, with the modifier bits `extra` added: the cursor keys and
+// F1-F4 (in application cursor mode), rxvt's Ctrl with the arrows, and the keypad in application
+// mode, which gives what is printed on its keys.
+std::optional<Key> ss3_key(std::string_view params, unsigned char final, int extra) {
     const std::vector<int> n = numbers(params);
-    const int modifier = params.empty() ? 1 : std::max(1, n.back());
+    const int modifier = with_bits(params.empty() ? 1 : std::max(1, n.back()), extra);
     if (const std::optional<std::uint8_t> s = cursor_scan(final)) return extended(*s, modifier);
     if (final >= 'P' && final <= 'S') {
         return extended(static_cast<std::uint8_t>(scan::kF1 + final - 'P'), modifier);
     }
-    if (final >= 'p' && final <= 'y')
-        return Key::character(static_cast<std::uint8_t>('0' + final - 'p'));
-    switch (final) {
-        case 'M':
-            return Key::character(kEnter);
-        case 'j':
-            return Key::character('*');
-        case 'k':
-            return Key::character('+');
-        case 'l':
-            return Key::character(',');
-        case 'm':
-            return Key::character('-');
-        case 'n':
-            return Key::character('.');
-        case 'o':
-            return Key::character('/');
-        case 'X':
-            return Key::character('=');
-        case 'I':
-            return Key::character(kTab);
-        case ' ':
-            return Key::character(' ');
-        case 'a':
-        case 'b':
-        case 'c':
-        case 'd':
-            return kNoUse;  // rxvt's Ctrl with the arrows
-        default:
-            return std::nullopt;
+    if (final >= 'a' && final <= 'd') {
+        return extended(*cursor_scan(static_cast<unsigned char>(final - 'a' + 'A')),
+                        with_bits(modifier, 4));
     }
+    if (const char c = keypad_character(final)) {
+        // With Alt, the key of that combination; other modifiers leave the character as it is.
+        return ((modifier - 1) & 0x0A) ? coded_key(static_cast<unsigned char>(c), modifier)
+                                       : Key::character(static_cast<std::uint8_t>(c));
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -327,8 +372,21 @@ std::uint8_t modified_scan(std::uint8_t s, int modifier) {
     return 0;
 }
 
-KeyDecoder::KeyDecoder(bool utf8, std::array<char32_t, 128> high, std::vector<Binding> bindings)
-    : utf8_(utf8), high_(high) {
+std::chrono::milliseconds escape_delay_from(const char* setting) {
+    constexpr long kLongest = 10000;
+    if (setting == nullptr || *setting == '\0') return KeyDecoder::kDefaultEscapeDelay;
+    long ms = 0;
+    for (const char* c = setting; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return KeyDecoder::kDefaultEscapeDelay;
+        ms = ms * 10 + (*c - '0');
+        if (ms > kLongest) return KeyDecoder::kDefaultEscapeDelay;
+    }
+    return std::chrono::milliseconds(ms);
+}
+
+KeyDecoder::KeyDecoder(bool utf8, std::array<char32_t, 128> high, std::vector<Binding> bindings,
+                       std::chrono::milliseconds escape_delay)
+    : utf8_(utf8), high_(high), escape_delay_(escape_delay) {
     for (Binding& b : bindings) {
         if (b.sequence.size() >= 2 && static_cast<unsigned char>(b.sequence[0]) == kEscByte) {
             bindings_.push_back(std::move(b));
@@ -336,12 +394,28 @@ KeyDecoder::KeyDecoder(bool utf8, std::array<char32_t, 128> high, std::vector<Bi
     }
 }
 
-void KeyDecoder::feed(std::string_view bytes) {
+void KeyDecoder::feed(std::string_view bytes, Clock::time_point when) {
     if (pos_ > 0 && pos_ == buffer_.size()) {
         buffer_.clear();
         pos_ = 0;
     }
     buffer_.append(bytes);
+    if (!bytes.empty()) last_byte_ = when;
+}
+
+std::optional<Key> KeyDecoder::next_at(Clock::time_point now) {
+    if (std::optional<Key> key = next(false)) return key;
+    const std::optional<std::chrono::milliseconds> wait = settles_in(now);
+    if (!wait || wait->count() > 0) return std::nullopt;
+    return next(true);
+}
+
+std::optional<std::chrono::milliseconds> KeyDecoder::settles_in(Clock::time_point now) const {
+    if (!holds_partial()) return std::nullopt;
+    const Clock::duration left = last_byte_ + escape_delay_ - now;
+    if (left <= Clock::duration::zero()) return std::chrono::milliseconds(0);
+    // Rounded up, so that a wait of that long always finds the unit due.
+    return std::chrono::ceil<std::chrono::milliseconds>(left);
 }
 
 void KeyDecoder::clear() {
@@ -361,7 +435,9 @@ std::optional<Key> KeyDecoder::next(bool settle) {
             const std::size_t rest = buffer_.size() - pos_;
             if (static_cast<unsigned char>(buffer_[pos_]) != kEscByte) {
                 unit = Unit{Unit::kKey, rest, kNoUse};  // an unfinished UTF-8 character
-            } else if (rest == 1) {
+            } else if (rest == 1 ||
+                       (rest == 2 && static_cast<unsigned char>(buffer_[pos_ + 1]) == kEscByte)) {
+                // Esc alone, or Esc typed twice: each is the Esc key.
                 unit = Unit{Unit::kKey, 1, Key::character(kEsc)};
             } else {
                 unit = Unit{Unit::kDrop, rest, {}};
@@ -377,10 +453,7 @@ std::optional<Key> KeyDecoder::next(bool settle) {
 }
 
 KeyDecoder::Unit KeyDecoder::decode(std::size_t at) const {
-    if (static_cast<unsigned char>(buffer_[at]) == kEscByte) {
-        if (std::optional<Unit> bound = match_binding(at)) return *bound;
-        return decode_escape(at);
-    }
+    if (static_cast<unsigned char>(buffer_[at]) == kEscByte) return decode_escape(at);
     return decode_char(at);
 }
 
@@ -446,94 +519,141 @@ KeyDecoder::Unit KeyDecoder::decode_utf8(std::size_t at) const {
     return Unit{Unit::kKey, static_cast<std::size_t>(need) + 1, unicode_key(cp)};
 }
 
-KeyDecoder::Unit KeyDecoder::decode_escape(std::size_t at) const {
+KeyDecoder::Unit KeyDecoder::decode_csi(std::size_t at, int extra) const {
     const std::size_t end = buffer_.size();
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
     const auto drop = [&](std::size_t to) { return Unit{Unit::kDrop, to - at, {}}; };
     const auto key = [&](std::size_t to, Key k) { return Unit{Unit::kKey, to - at, k}; };
     const Unit incomplete{Unit::kIncomplete, 0, {}};
 
+    std::size_t i = at + 2;
+    if (i >= end) return incomplete;
+    // The Linux console's F1 to F5: ESC [ [ A to E.
+    if (byte(i) == '[') {
+        if (i + 1 >= end) return incomplete;
+        const unsigned char f = byte(i + 1);
+        if (f >= 'A' && f <= 'E') {
+            return key(i + 2, *extended(static_cast<std::uint8_t>(scan::kF1 + f - 'A'),
+                                        with_bits(1, extra)));
+        }
+        return is_final(f) ? drop(i + 2) : drop(i + 1);
+    }
+    // A mouse report of the old kind: ESC [ M and three characters.
+    if (byte(i) == 'M') {
+        std::size_t j = i + 1;
+        for (int n = 0; n < 3; ++n) {
+            if (j >= end) return incomplete;
+            if (byte(j) < 0x20) return drop(j);  // no report: its bytes are 32 or more
+            if (utf8_ && byte(j) >= 0xC2) {
+                const Unit ch = decode_utf8(j);
+                if (ch.kind == Unit::kIncomplete) return incomplete;
+                j += ch.length;
+            } else {
+                ++j;
+            }
+        }
+        return drop(j);
+    }
+    bool malformed = false, intermediates = false, digits_only = true;
+    for (std::size_t j = i; j < end; ++j) {
+        const unsigned char b = byte(j);
+        if (is_param(b)) {
+            malformed = malformed || intermediates;
+            digits_only = digits_only && b <= '9';
+        } else if (b == '$' && !intermediates && digits_only && j > i) {
+            // rxvt's Shift with a key of the "~" kind (ESC [ 2 $): its final byte is an
+            // intermediate one to the grammar, so the key ends here.
+            const std::optional<Key> k =
+                csi_key(std::string_view(buffer_).substr(i, j - i), b, extra);
+            return k ? key(j + 1, *k) : drop(j + 1);
+        } else if (is_intermediate(b)) {
+            intermediates = true;
+        } else if (is_final(b)) {
+            if (malformed || intermediates) return drop(j + 1);
+            const std::optional<Key> k =
+                csi_key(std::string_view(buffer_).substr(i, j - i), b, extra);
+            return k ? key(j + 1, *k) : drop(j + 1);
+        } else if (b == kCan || b == kSub) {
+            return drop(j + 1);  // cancelled
+        } else {
+            return drop(j);  // broken off; the byte that broke it is read on its own
+        }
+    }
+    return incomplete;
+}
+
+KeyDecoder::Unit KeyDecoder::decode_ss3(std::size_t at, int extra) const {
+    const std::size_t end = buffer_.size();
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
+    const auto drop = [&](std::size_t to) { return Unit{Unit::kDrop, to - at, {}}; };
+    const auto key = [&](std::size_t to, Key k) { return Unit{Unit::kKey, to - at, k}; };
+    const Unit incomplete{Unit::kIncomplete, 0, {}};
+
+    std::size_t j = at + 2;
+    while (j < end && is_param(byte(j)))
+        ++j;
+    if (j >= end) return incomplete;
+    const unsigned char b = byte(j);
+    if (is_final(b) || (b == ' ' && j == at + 2)) {
+        const std::optional<Key> k =
+            ss3_key(std::string_view(buffer_).substr(at + 2, j - at - 2), b, extra);
+        return k ? key(j + 1, *k) : drop(j + 1);
+    }
+    if (b == kCan || b == kSub) return drop(j + 1);
+    return drop(j);
+}
+
+// Up to BEL or ST (ESC \).
+KeyDecoder::Unit KeyDecoder::decode_string(std::size_t at) const {
+    const std::size_t end = buffer_.size();
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
+    const auto drop = [&](std::size_t to) { return Unit{Unit::kDrop, to - at, {}}; };
+    const Unit incomplete{Unit::kIncomplete, 0, {}};
+
+    for (std::size_t j = at + 2; j < end; ++j) {
+        const unsigned char b = byte(j);
+        if (b == kBel || b == kCan || b == kSub) return drop(j + 1);
+        // Ctrl+C is never part of a string: the break always gets through.
+        if (b == kCtrlC) return drop(j);
+        if (!utf8_ && b == 0x9C) return drop(j + 1);
+        if (b == kEscByte) {
+            if (j + 1 >= end) return incomplete;
+            return byte(j + 1) == '\\' ? drop(j + 2) : drop(j);
+        }
+    }
+    return incomplete;
+}
+
+KeyDecoder::Unit KeyDecoder::decode_escape(std::size_t at, int extra) const {
+    const std::size_t end = buffer_.size();
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
+    const auto drop = [&](std::size_t to) { return Unit{Unit::kDrop, to - at, {}}; };
+    const auto key = [&](std::size_t to, Key k) { return Unit{Unit::kKey, to - at, k}; };
+    const Unit incomplete{Unit::kIncomplete, 0, {}};
+
+    if (std::optional<Unit> bound = match_binding(at)) {
+        if (bound->kind == Unit::kKey) bound->key = with_modifier(bound->key, with_bits(1, extra));
+        return *bound;
+    }
     if (at + 1 >= end) return incomplete;
     const unsigned char c = byte(at + 1);
 
-    if (c == '[') {
-        std::size_t i = at + 2;
-        if (i >= end) return incomplete;
-        // The Linux console's F1 to F5: ESC [ [ A to E.
-        if (byte(i) == '[') {
-            if (i + 1 >= end) return incomplete;
-            const unsigned char f = byte(i + 1);
-            if (f >= 'A' && f <= 'E') {
-                return key(i + 2, Key::extended(static_cast<std::uint8_t>(scan::kF1 + f - 'A')));
-            }
-            return is_final(f) ? drop(i + 2) : drop(i + 1);
+    // Alt with a key that sends a sequence, as rxvt gives it: Esc before the key's own sequence.
+    // Esc before anything else (Esc typed twice, Esc then a report) stands alone.
+    if (c == kEscByte && extra == 0) {
+        if (at + 2 >= end) return incomplete;
+        if (byte(at + 2) == '[' || byte(at + 2) == 'O') {
+            const Unit inner = decode_escape(at + 1, 2);
+            if (inner.kind == Unit::kIncomplete) return incomplete;
+            if (inner.kind == Unit::kKey) return Unit{Unit::kKey, inner.length + 1, inner.key};
         }
-        // A mouse report of the old kind: ESC [ M and three characters.
-        if (byte(i) == 'M') {
-            std::size_t j = i + 1;
-            for (int n = 0; n < 3; ++n) {
-                if (j >= end) return incomplete;
-                if (byte(j) < 0x20) return drop(j);  // no report: its bytes are 32 or more
-                if (utf8_ && byte(j) >= 0xC2) {
-                    const Unit ch = decode_utf8(j);
-                    if (ch.kind == Unit::kIncomplete) return incomplete;
-                    j += ch.length;
-                } else {
-                    ++j;
-                }
-            }
-            return drop(j);
-        }
-        bool malformed = false, intermediates = false;
-        for (std::size_t j = i; j < end; ++j) {
-            const unsigned char b = byte(j);
-            if (is_param(b)) {
-                malformed = malformed || intermediates;
-            } else if (is_intermediate(b)) {
-                intermediates = true;
-            } else if (is_final(b)) {
-                if (malformed || intermediates) return drop(j + 1);
-                const std::optional<Key> k = csi_key(std::string_view(buffer_).substr(i, j - i), b);
-                return k ? key(j + 1, *k) : drop(j + 1);
-            } else if (b == kCan || b == kSub) {
-                return drop(j + 1);  // cancelled
-            } else {
-                return drop(j);  // broken off; the byte that broke it is read on its own
-            }
-        }
-        return incomplete;
+        return key(at + 1, Key::character(kEsc));
     }
 
-    if (c == 'O') {
-        std::size_t j = at + 2;
-        while (j < end && is_param(byte(j)))
-            ++j;
-        if (j >= end) return incomplete;
-        const unsigned char b = byte(j);
-        if (is_final(b) || (b == ' ' && j == at + 2)) {
-            const std::optional<Key> k =
-                ss3_key(std::string_view(buffer_).substr(at + 2, j - at - 2), b);
-            return k ? key(j + 1, *k) : drop(j + 1);
-        }
-        if (b == kCan || b == kSub) return drop(j + 1);
-        return drop(j);
-    }
-
-    // Strings: OSC, DCS, SOS, PM and APC, up to BEL or ST (ESC \).
-    if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
-        for (std::size_t j = at + 2; j < end; ++j) {
-            const unsigned char b = byte(j);
-            if (b == kBel || b == kCan || b == kSub) return drop(j + 1);
-            // Ctrl+C is never part of a string: the break always gets through.
-            if (b == kCtrlC) return drop(j);
-            if (!utf8_ && b == 0x9C) return drop(j + 1);
-            if (b == kEscByte) {
-                if (j + 1 >= end) return incomplete;
-                return byte(j + 1) == '\\' ? drop(j + 2) : drop(j);
-            }
-        }
-        return incomplete;
-    }
+    if (c == '[') return decode_csi(at, extra);
+    if (c == 'O') return decode_ss3(at, extra);
+    // Strings: OSC, DCS, SOS, PM and APC.
+    if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') return decode_string(at);
 
     // ESC, intermediate bytes and a final byte: ESC ( B, ESC # 8 ...
     if (is_intermediate(c)) {
@@ -546,8 +666,8 @@ KeyDecoder::Unit KeyDecoder::decode_escape(std::size_t at) const {
         return incomplete;
     }
 
-    // Esc typed twice, or Esc and the break: the first Esc stands alone.
-    if (c == kEscByte || c == kCtrlC) return key(at + 1, Key::character(kEsc));
+    // Esc and the break (what Alt+Ctrl+C sends): the Esc stands alone, and the break follows.
+    if (c == kCtrlC) return key(at + 1, Key::character(kEsc));
     if (c == kCan || c == kSub) return drop(at + 2);
     // Alt with a key.
     if (c < 0x20 || c == 0x7F) return key(at + 2, Key::extended(alt_control_scan(c)));

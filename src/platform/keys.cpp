@@ -1,9 +1,12 @@
 // Parsing and writing of the key notation used by test scripts and the soak.
 #include "platform/keys.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <stdexcept>
+
+#include "platform/cp437.hpp"
 
 namespace scoreloom::platform {
 namespace {
@@ -52,6 +55,13 @@ Key parse_name(std::string_view name) {
     if (name.size() == 3 && name.substr(0, 2) == "c-" && name[2] >= 'a' && name[2] <= 'z') {
         return Key::character(static_cast<std::uint8_t>(name[2] - 'a' + 1));
     }
+    if (name.size() == 5 && name[0] == 'u' && std::all_of(name.begin() + 1, name.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        })) {
+        const auto value =
+            static_cast<char32_t>(std::stoul(std::string(name.substr(1)), nullptr, 16));
+        if (cp437::is_combining_accent(value)) return Key::combining(value);
+    }
     if (name.size() == 3 && (name[0] == 'x' || name[0] == 's') &&
         std::isxdigit(static_cast<unsigned char>(name[1])) &&
         std::isxdigit(static_cast<unsigned char>(name[2]))) {
@@ -90,6 +100,11 @@ std::string format_keys(const std::vector<Key>& keys) {
     for (const Key& k : keys) {
         if (k.is_break) {
             out += "<break>";
+            continue;
+        }
+        if (k.is_extended() && k.accent != 0) {
+            out += "<u" + hex_byte(static_cast<std::uint8_t>(k.accent >> 8)) +
+                   hex_byte(static_cast<std::uint8_t>(k.accent & 0xFF)) + ">";
             continue;
         }
         if (k.is_extended()) {

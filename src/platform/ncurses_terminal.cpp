@@ -34,7 +34,6 @@
 namespace scoreloom::platform {
 namespace {
 
-constexpr int kEscDelayMs = 25;
 // How often a poll for a key reads the terminal at most.
 constexpr std::chrono::microseconds kPollReadEvery{1000};
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -288,16 +287,9 @@ short pair_for(int fg, int bg, bool pair_zero_is_default) {
     return static_cast<short>(index);
 }
 
-void init_colour_pairs(NcursesTerminal::Colours colours, bool pair_zero_is_default) {
-    const int foregrounds = colours == NcursesTerminal::Colours::kSixteen ? 16 : 8;
-    for (int fg = 0; fg < foregrounds; ++fg) {
-        for (int bg = 0; bg < 8; ++bg) {
-            const short pair = pair_for(fg, bg, pair_zero_is_default);
-            if (pair == 0) continue;
-            const short fore = static_cast<short>(curses_colour(fg) + (fg >= 8 ? 8 : 0));
-            init_pair(pair, fore, curses_colour(bg));
-        }
-    }
+void init_colour_pair(short pair, int fg, int bg) {
+    const short fore = static_cast<short>(curses_colour(fg) + (fg >= 8 ? 8 : 0));
+    init_pair(pair, fore, curses_colour(bg));
 }
 
 bool locale_is_utf8() {
@@ -409,12 +401,12 @@ TerminalStart start_ncurses_terminal(const Settings& settings) {
             pair_zero_is_default = COLOR_PAIRS < 65;
         }
         if (colours != NcursesTerminal::Colours::kNone) {
+            // The pairs themselves are made as the cells first need them (put_cell).
             assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-            init_colour_pairs(colours, pair_zero_is_default);
         }
     }
     KeyDecoder decoder(utf8, utf8 ? std::array<char32_t, 128>{} : locale_high_bytes(),
-                       terminal_bindings());
+                       terminal_bindings(), escape_delay_from(std::getenv("ESCDELAY")));
     start.terminal.reset(
         new NcursesTerminal(std::move(decoder), utf8, mono, colours, pair_zero_is_default));
     return start;
@@ -462,6 +454,12 @@ void NcursesTerminal::put_cell(int row, int col, const Cell& cell) {
         const int fg = colours_ == Colours::kSixteen ? (a.fg & 15) : (a.fg & 7);
         if (colours_ == Colours::kEight && a.fg >= 8) attrs |= A_BOLD;
         pair = pair_for(fg, a.bg & 7, pair_zero_is_default_);
+        // A screen uses a few of the pairs: each is made when it is first drawn with, which
+        // spares the start the making of all 128.
+        if (pair != 0 && !pair_made_[static_cast<std::size_t>(pair)]) {
+            init_colour_pair(pair, fg, a.bg & 7);
+            pair_made_[static_cast<std::size_t>(pair)] = true;
+        }
     }
     wchar_t text[2] = {0, 0};
     text[0] = utf8_ ? static_cast<wchar_t>(cp437::to_unicode(cell.ch))
@@ -593,24 +591,49 @@ void NcursesTerminal::take_resize() {
     on_resize();
 }
 
+bool NcursesTerminal::drop_keys_sent_while_small() {
+    for (;;) {
+        while (std::optional<Key> key = decoder_.next(false)) {
+            if (key->is_break) return false;
+        }
+        const Read read = read_input(0);
+        if (read == Read::kGone) return false;
+        if (read == Read::kNothing) return true;
+    }
+}
+
 std::optional<Key> NcursesTerminal::next_key() {
     for (;;) {
         if (break_pending()) return Key::brk();
-        if (g_continued) take_continue();
-        if (g_winch) take_resize();
+        if (g_continued || g_winch) {
+            // The keys sent while the terminal was too small were sent to the notice, also those
+            // not yet read when it grows: they go before the screen comes back.
+            if (too_small_ && !drop_keys_sent_while_small()) return raise_break();
+            if (g_continued) {
+                take_continue();
+            } else {
+                take_resize();
+            }
+            continue;
+        }
+        // The clock is asked only while the start of a unit is held.
         std::optional<Key> key = decoder_.next(false);
+        if (!key && decoder_.holds_partial()) key = decoder_.next_at(KeyDecoder::Clock::now());
         if (!key) {
-            const Read read = skip_read_ ? Read::kNothing : read_input(0);
+            // Nothing held: read what is waiting, without waiting. The start of a unit held: wait
+            // for the rest until the escape delay has passed since its last byte, when the
+            // decoder settles it (Esc alone is Esc). A signal cuts the wait short and the loop
+            // waits again for what is left. A poll that skips its read of the terminal (poll_key)
+            // still waits for the rest of a unit held.
+            const std::optional<std::chrono::milliseconds> wait =
+                decoder_.holds_partial() ? decoder_.settles_in(KeyDecoder::Clock::now())
+                                         : std::nullopt;
+            const int timeout =
+                wait ? static_cast<int>(std::min<long long>(wait->count(), 60'000)) : 0;
+            const Read read = wait || !skip_read_ ? read_input(timeout) : Read::kNothing;
             if (read == Read::kGone) return raise_break();
-            if (read == Read::kBytes) continue;
-            if (!decoder_.holds_partial()) return std::nullopt;
-            // The start of a sequence: the rest comes at once, or the first byte stands alone
-            // (Esc) once the escape delay has passed.
-            const Read rest = read_input(kEscDelayMs);
-            if (rest == Read::kGone) return raise_break();
-            if (rest == Read::kBytes) continue;
-            key = decoder_.next(true);
-            if (!key) continue;
+            if (read == Read::kNothing && !wait) return std::nullopt;
+            continue;
         }
         if (key->is_break) return raise_break();
         // While the terminal is too small only the break counts.

@@ -1,6 +1,7 @@
 // The terminal backend on ncursesw: the screen model shown in a text terminal, keys read from it.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -58,8 +59,12 @@ class NcursesTerminal final : public Terminal {
     Read read_input(int timeout_ms);
     // Takes keys from the decoder, reading without waiting (but for the escape delay inside a
     // sequence), until one gives a key for the program; nothing when no more input is waiting.
-    // Resizes are dealt with on the way.
+    // Resizes and continues are dealt with on the way; while the terminal is too small, the keys
+    // sent before one are thrown away first.
     std::optional<Key> next_key();
+    // While the terminal is too small: takes every key already sent and throws it away. False
+    // when the break is among them or the terminal has gone away.
+    bool drop_keys_sent_while_small();
     void take_resize();
     // After the program continued from a stop: the keypad mode back, the whole screen drawn.
     void take_continue();
@@ -75,6 +80,7 @@ class NcursesTerminal final : public Terminal {
     bool monochrome_;
     Colours colours_;
     bool pair_zero_is_default_;
+    std::array<bool, 129> pair_made_{};  // colour pairs made so far, by number
 
     Screen shown_;  // the last screen presented, drawn again after a resize
     Screen drawn_;  // what the curses window holds, when drawn_valid_ (cells only)

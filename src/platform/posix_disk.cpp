@@ -6,99 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/disk.hpp"
 #include "platform/file_calls.hpp"
 
 namespace scoreloom::platform {
-
-const char* disk_op_name(DiskOp op) {
-    switch (op) {
-        case DiskOp::kProbe:
-            return "looking for";
-        case DiskOp::kOpenRead:
-            return "opening";
-        case DiskOp::kReadLine:
-            return "reading";
-        case DiskOp::kCreate:
-            return "creating";
-        case DiskOp::kWrite:
-            return "writing";
-        case DiskOp::kClose:
-            return "closing";
-        case DiskOp::kRename:
-            return "renaming";
-        case DiskOp::kRemove:
-            return "deleting";
-        case DiskOp::kRemoveClassFiles:
-            return "deleting the class files in";
-        case DiskOp::kReadFile:
-            return "copying";
-    }
-    return "using";
-}
-
-void Disk::remove_class_files_except(const std::vector<std::string>&) {
-    throw std::logic_error("this disk cannot keep some class files while it deletes the others");
-}
-
-std::vector<std::string> Disk::list_folder(const std::string& folder) {
-    throw DiskFailure(code::kAccessError, DiskOp::kProbe, folder);
-}
-
-void Disk::make_folder(const std::string& name) {
-    throw DiskFailure(code::kAccessError, DiskOp::kCreate, name);
-}
-
-std::uint64_t Disk::file_size(const std::string& name) {
-    throw DiskFailure(code::kAccessError, DiskOp::kProbe, name);
-}
-
-std::string Disk::read_part(const std::string& name, std::uint64_t, std::size_t) {
-    throw DiskFailure(code::kAccessError, DiskOp::kReadLine, name);
-}
-
-void Disk::write_at(const std::string& name, std::uint64_t, std::string_view, int) {
-    throw DiskFailure(code::kAccessError, DiskOp::kWrite, name);
-}
-
-bool matches_class_pattern(std::string_view name) {
-    return name.size() >= 9 && name.substr(0, 5) == "CLASS" &&
-           name.substr(name.size() - 4) == ".DAT";
-}
-
-int failure_code_of(int err) {
-    switch (err) {
-        case ENOENT:
-            return code::kFileNotFound;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return code::kDiskFull;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case ETXTBSY:
-            return code::kPermissionDenied;
-        case EEXIST:
-        case ENOTEMPTY:
-            return code::kFileExists;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-            return code::kPathNotFound;
-        case EIO:
-        case ENXIO:
-        case ENODEV:
-        case ENOMEDIUM:
-        case ESTALE:
-        case ETIMEDOUT:
-            return code::kDriveNotReady;
-        default:
-            // EISDIR, ELOOP, EBADF, EMFILE and the rest: the name cannot be used as a file.
-            return code::kAccessError;
-    }
-}
 
 namespace {
 
@@ -109,12 +24,14 @@ std::string temporary_name(const std::string& name) {
 }
 
 // The names of files that are written beside a class file before they take its place: a save's
-// "~NAME.NEW", and the next marking period's "~NAME.SET". Left behind, they hold nothing a class
-// needs.
-bool is_temporary_name(const std::string& name) {
-    if (name.size() <= 5 || name.front() != '~') return false;
-    const std::string end = name.substr(name.size() - 4);
-    return end == ".NEW" || end == ".SET";
+// "~NAME.NEW", and those of the callers, "~" and a name with one of their ends. Left behind, they
+// hold nothing a class needs.
+bool is_temporary_name(const std::string& name, std::span<const std::string_view> other_ends) {
+    const auto temporary_with = [&](std::string_view end) {
+        return name.size() > end.size() + 1 && name.front() == '~' && name.ends_with(end);
+    };
+    return temporary_with(".NEW") ||
+           std::any_of(other_ends.begin(), other_ends.end(), temporary_with);
 }
 
 class PosixDisk final : public Disk {
@@ -129,6 +46,10 @@ class PosixDisk final : public Disk {
     // A link is followed, as open_read follows it; a link to nothing is no missing file (a
     // rename into its name would destroy it) but a name that cannot be read.
     void probe(const std::string& name) override {
+        if (!present(name)) fail(ENOENT, DiskOp::kProbe, name);
+    }
+
+    bool present(const std::string& name) override {
         close_any();
         struct stat st {};
         if (sys_.stat(path(name), st) != 0) {
@@ -137,9 +58,11 @@ class PosixDisk final : public Disk {
             if (err == ENOENT && sys_.lstat(path(name), link) == 0) {
                 fail(ELOOP, DiskOp::kProbe, name);
             }
+            if (err == ENOENT) return false;
             fail(err, DiskOp::kProbe, name);
         }
         if (!S_ISREG(st.st_mode)) fail(EISDIR, DiskOp::kProbe, name);
+        return true;
     }
 
     // Opened without waiting, so a FIFO never holds the program; only a regular file is kept.
@@ -275,14 +198,14 @@ class PosixDisk final : public Disk {
         sync_folder(DiskOp::kRemoveClassFiles, base_);
     }
 
-    void remove_leftovers() override {
+    void remove_leftovers(std::span<const std::string_view> other_ends) override {
         close_any();
         std::vector<std::string> names;
         if (sys_.list(folder_, names) != 0) return;
         bool removed = false;
         for (const auto& n : names) {
             struct stat st {};
-            if (!is_temporary_name(n) || sys_.lstat(path(n), st) != 0) continue;
+            if (!is_temporary_name(n, other_ends) || sys_.lstat(path(n), st) != 0) continue;
             if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;
             removed = sys_.unlink(path(n)) == 0 || removed;
         }

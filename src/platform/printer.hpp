@@ -27,6 +27,11 @@ struct PrinterFailure : std::runtime_error {
     int code;
 };
 
+// Thrown by a print operation whose wait for the device ended because a stop was asked (the stop
+// check said so), the operation leaving nothing of itself behind. The program takes it as its
+// break.
+struct PrinterStopped {};
+
 // The printer line is 80 columns wide: as soon as it holds 80 characters it is ended (CR LF
 // follows at once), so a line of exactly 80 characters that is then ended as well is followed by
 // an empty line. The text is in the screen's code page: a byte that is not printable ASCII (nor
@@ -50,7 +55,7 @@ class Printer {
 
     // Asked while the printer waits for its device (a write that waits for room, a job's end that
     // waits for a command to read it or to end), whenever a signal interrupts the wait and at
-    // least every tenth of a second: true ends the wait with the break (platform::BreakExit), the
+    // least every tenth of a second: true ends the wait with PrinterStopped, the
     // operation leaving nothing of itself behind and the command of the job ended.
     void set_stop_check(std::function<bool()> check) { stop_check_ = std::move(check); }
     bool stop_requested() const { return stop_check_ && stop_check_(); }

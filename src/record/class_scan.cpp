@@ -14,12 +14,7 @@ void scan(platform::Disk& disk,
     ClassNumbering numbering;
     for (int k = 1; k <= kLastScannedFile; ++k) {
         const std::string name = class_file_name(k);
-        try {
-            disk.probe(name);
-        } catch (const platform::DiskFailure& f) {
-            if (f.code == platform::code::kFileNotFound) continue;
-            throw;
-        }
+        if (!disk.present(name)) continue;
         const int slot = numbering.take();
         if (slot == 0) continue;
         const std::string slot_name = class_file_name(slot);

@@ -14,8 +14,8 @@ namespace scoreloom::record {
 // Probes the class files of numbers 1 to 18 in order, renames each file found into the lowest
 // free slot by the numbering rule (a file past the 17th is left alone) and reads the subject line
 // the class list shows, which found is given, slot after slot. A file that is not there (a probe
-// failing with 53) is passed over; any other failure is thrown as it comes, the renames before it
-// done and the file being read, if any, left open.
+// failing with 53: Disk::present false) is passed over; any other failure is thrown as it comes,
+// the renames before it done and the file being read, if any, left open.
 void renumber_class_files(platform::Disk& disk,
                           const std::function<void(const std::string& subject)>& found);
 

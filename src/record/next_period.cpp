@@ -5,15 +5,10 @@ namespace scoreloom::record {
 
 namespace {
 
-// False when the disk has no file of that name; any other failure is thrown.
+// False when the disk has no file of that name; any other failure is thrown. Every start asks
+// this of the set-up's mark, so the disk answers without an exception (Disk::present).
 bool there(platform::Disk& disk, const std::string& name) {
-    try {
-        disk.probe(name);
-        return true;
-    } catch (const platform::DiskFailure& f) {
-        if (f.code != platform::code::kFileNotFound) throw;
-        return false;
-    }
+    return disk.present(name);
 }
 
 }  // namespace

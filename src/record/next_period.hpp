@@ -2,7 +2,9 @@
 // class files, the mark that commits the set-up, and the finishing of a committed set-up.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/disk.hpp"
 #include "record/class_file.hpp"
@@ -23,6 +25,10 @@ std::string staged_name(int slot);
 // the number of classes staged as a number line. Once it has its name the set-up is finished,
 // however the program ends; until then it is undone.
 inline constexpr const char* kSetUpMark = "~PERIOD.SET";
+
+// The end of the set-up's temporary names, its staged files and its mark, after their "~": what
+// the disk's clean-up of leftovers at start-up is given to delete besides its own.
+inline constexpr std::array<std::string_view, 1> kTemporaryEnds{".SET"};
 
 // Writes the mark of a set-up of the classes 1 to count, safely: the commit.
 void commit_set_up(platform::Disk& disk, int count);

@@ -3,12 +3,12 @@
 
 #include "record/averages.hpp"
 #include "reports/printing_controls.hpp"
-#include "shell/app.hpp"
-#include "shell/kit.hpp"
+#include "ui/app.hpp"
+#include "ui/kit.hpp"
 
 namespace scoreloom::reports {
 
-using namespace shell;
+using namespace ui;
 
 namespace {
 

@@ -3,13 +3,13 @@
 
 #include "record/averages.hpp"
 #include "reports/printing_controls.hpp"
-#include "shell/app.hpp"
-#include "shell/kit.hpp"
-#include "shell/recovery.hpp"
+#include "ui/app.hpp"
+#include "ui/kit.hpp"
+#include "ui/recovery.hpp"
 
 namespace scoreloom::reports {
 
-using namespace shell;
+using namespace ui;
 
 namespace {
 

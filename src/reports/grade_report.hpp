@@ -2,18 +2,18 @@
 // roster screen.
 #pragma once
 
-#include "shell/destination.hpp"
+#include "ui/destination.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
 namespace scoreloom::reports {
 
 // Report-menu item 1 (and item 2 for a class without assignments, which shows the same notice).
-shell::Dest class_grade_report(shell::App& app);
+ui::Dest class_grade_report(ui::App& app);
 // The sheet of the chosen student, after E XAMINE GRADES on the roster screen with item 2
 // pending.
-shell::Dest student_grade_report(shell::App& app);
+ui::Dest student_grade_report(ui::App& app);
 
 }  // namespace scoreloom::reports

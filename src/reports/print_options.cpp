@@ -1,18 +1,17 @@
-// Reading and creating the print options file.
+// Reading and rewriting the print options file through the gateway.
 #include "reports/print_options.hpp"
 
 #include "record/class_file.hpp"
-#include "shell/app.hpp"
+#include "record/print_options.hpp"
+#include "ui/app.hpp"
 
 namespace scoreloom::reports {
 
-using shell::Place;
+using record::kPrintOptionsFile;
+using record::print_options_bytes;
+using ui::Place;
 
-std::string print_options_bytes(int page_option) {
-    return record::number_line(page_option);
-}
-
-void read_print_options(shell::App& app) {
+void read_print_options(ui::App& app) {
     if (!app.files.open_read(Place::kPrintOptionsOpen, kPrintOptionsFile)) return;
     // The first number in the file: blank lines before it are passed over.
     long value = 0;
@@ -30,18 +29,10 @@ void read_print_options(shell::App& app) {
     app.files.close(Place::kOther);
 }
 
-void write_print_options(shell::App& app, int page_option) {
+void write_print_options(ui::App& app, int page_option) {
     if (!app.files.create(Place::kOther, kPrintOptionsFile)) return;
     if (!app.files.write(Place::kOther, print_options_bytes(page_option))) return;
     app.files.close(Place::kOther);
-}
-
-void create_print_options_file(shell::App& app) {
-    platform::Disk& disk = app.files.disk();
-    disk.create(kPrintOptionsFile);
-    disk.write(print_options_bytes(0));
-    disk.close();
-    app.page_option = 0;
 }
 
 }  // namespace scoreloom::reports

@@ -1,49 +1,58 @@
 // The printing option bar, the status row, pause and abort, the report's job and the end bars.
 #include "reports/printing_controls.hpp"
 
-#include "shell/app.hpp"
-#include "shell/kit.hpp"
+#include "ui/app.hpp"
+#include "ui/kit.hpp"
 
 namespace scoreloom::reports {
 
-using shell::App;
-using shell::Dest;
-using shell::Place;
-using shell::Role;
+using ui::App;
+using ui::Dest;
+using ui::Place;
+using ui::Role;
 
 void printing_option_bar(App& app) {
-    shell::hide_cursor(app);
-    shell::rule(app, 23);
+    ui::hide_cursor(app);
+    ui::rule(app, 23);
     app.console.locate(25, 18);
-    shell::option_item(app, "PAUSE");
+    ui::option_item(app, "PAUSE");
     app.console.write_repeated(' ', 15);
-    shell::option_item(app, "RESUME");
+    ui::option_item(app, "RESUME");
     app.console.write_repeated(' ', 15);
-    shell::option_item(app, "ABORT");
+    ui::option_item(app, "ABORT");
 }
 
 void printing_status(App& app) {
     app.console.locate(12, 37);
-    shell::write_in(app, Role::kAlert, "PRINTING");
+    ui::write_in(app, Role::kAlert, "PRINTING");
 }
 
 bool poll_abort(App& app) {
     const std::optional<platform::Key> key = app.console.poll_key();
     if (!key) return false;
-    const char c = shell::upper(key->as_char());
+    const char c = ui::upper(key->as_char());
     if (c == 'P') {
-        shell::blank_row(app, 12);
+        ui::blank_row(app, 12);
         app.console.locate(12, 33);
-        shell::write_in(app, Role::kAlert, "PRINTING SUSPENDED");
+        ui::write_in(app, Role::kAlert, "PRINTING SUSPENDED");
         app.console.wait_key();  // any key resumes, A included
-        shell::blank_row(app, 12);
+        ui::blank_row(app, 12);
         printing_status(app);
         return false;
     }
     return c == 'A';
 }
 
+Printout::Printout(App& app) : app_(app) {
+    app_.redraw_printing = [](App& a) {
+        printing_option_bar(a);
+        ui::blank_row(a, 12);
+        printing_status(a);
+    };
+}
+
 Printout::~Printout() {
+    app_.redraw_printing = nullptr;
     if (!ended_) app_.files.drop_print();
 }
 
@@ -91,13 +100,13 @@ int centred_column(std::size_t length) {
 void finish_report(App& app, bool cancelled, Role completed_role) {
     app.console.locate(12, 34);
     if (cancelled) {
-        shell::write_in(app, Role::kAlert, "REPORT CANCELLED");
+        ui::write_in(app, Role::kAlert, "REPORT CANCELLED");
     } else {
-        shell::write_in(app, completed_role, "REPORT COMPLETED");
+        ui::write_in(app, completed_role, "REPORT COMPLETED");
     }
-    shell::hide_cursor(app);
+    ui::hide_cursor(app);
     for (int row = 23; row <= 25; ++row)
-        shell::blank_row(app, row);
+        ui::blank_row(app, row);
 }
 
 namespace {
@@ -116,35 +125,35 @@ struct EndBar {
 // leads to `first_leads_to`, S to the report menu, M to the main menu with no report pending; any
 // other key beeps and another is read.
 Dest end_bar(App& app, const EndBar& bar, Dest first_leads_to) {
-    shell::rule(app, bar.rule_row);
+    ui::rule(app, bar.rule_row);
     app.console.locate(bar.rule_row + 1, bar.column);
-    shell::option_item(app, bar.first);
+    ui::option_item(app, bar.first);
     app.console.write_repeated(' ', bar.gap);
-    shell::option_item(app, "SUBMENU");
+    ui::option_item(app, "SUBMENU");
     app.console.write_repeated(' ', bar.gap);
-    shell::option_item(app, "MENU");
+    ui::option_item(app, "MENU");
     app.console.write_repeated(' ', bar.before_selection);
-    shell::write_in(app, Role::kHighlight, "SELECTION: ");
-    shell::show_cursor(app);
+    ui::write_in(app, Role::kHighlight, "SELECTION: ");
+    ui::show_cursor(app);
     for (;;) {
-        const char key = shell::upper(shell::read_key(app));
+        const char key = ui::upper(ui::read_key(app));
         if (key == bar.first.front()) return first_leads_to;
         if (key == 'S') return Dest::kReportMenu;
         if (key == 'M') {
-            app.pending_report = shell::PendingReport::kNone;
+            app.pending_report = ui::PendingReport::kNone;
             return Dest::kMainMenu;
         }
-        shell::beep(app);
+        ui::beep(app);
     }
 }
 
 }  // namespace
 
 std::optional<Dest> start_report(App& app, bool needs_grades) {
-    shell::clear_screen(app);
-    shell::frame(app, app.record.subject);
+    ui::clear_screen(app);
+    ui::frame(app, app.record.subject);
     if (needs_grades && app.record.assignment_count == 0) {
-        shell::standard_message(app, shell::Message::kNoGrades);
+        ui::standard_message(app, ui::Message::kNoGrades);
         return report_end_bar(app);
     }
     printing_option_bar(app);

@@ -6,30 +6,31 @@
 #include <string>
 #include <string_view>
 
-#include "shell/destination.hpp"
-#include "shell/palette.hpp"
+#include "ui/destination.hpp"
+#include "ui/palette.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
 namespace scoreloom::reports {
 
 // Rule on row 23; P AUSE, R ESUME, A BORT on row 25 from column 18; the cursor hidden.
-void printing_option_bar(shell::App& app);
+void printing_option_bar(ui::App& app);
 // "PRINTING" at row 12, column 37 in alert colours.
-void printing_status(shell::App& app);
+void printing_status(ui::App& app);
 
 // Looks at the keyboard without waiting and takes one waiting key: P pauses until any key is
 // pressed; true when the key was A (abort). Every other key is dropped.
-bool poll_abort(shell::App& app);
+bool poll_abort(ui::App& app);
 
 // The report's job on the printer. Every operation goes through the gateway under the printer
 // recovery; the job is opened by its first line and ended by end(). A printout left without end()
 // (the report was abandoned) gives its job up.
 class Printout {
   public:
-    explicit Printout(shell::App& app) : app_(app) {}
+    // While the printout lasts, a retry after a printer failure draws the printing controls again.
+    explicit Printout(ui::App& app);
     ~Printout();
     Printout(const Printout&) = delete;
     Printout& operator=(const Printout&) = delete;
@@ -43,7 +44,7 @@ class Printout {
     void end();
 
   private:
-    shell::App& app_;
+    ui::App& app_;
     bool ended_ = false;
 };
 
@@ -67,17 +68,17 @@ int centred_column(std::size_t length);
 
 // Writes the completion message at row 12, column 34 ("REPORT CANCELLED" in alert colours, else
 // "REPORT COMPLETED" in the given role), then blanks rows 23 to 25 with the cursor hidden.
-void finish_report(shell::App& app, bool cancelled, shell::Role completed_role);
+void finish_report(ui::App& app, bool cancelled, ui::Role completed_role);
 
 // The start of a report's screen: cleared and framed with the subject. A report that needs
 // grades, for a class without assignments, shows the no-grades notice and the report end bar
 // instead, and their destination is returned: nothing is printed. Otherwise the printing option
 // bar is drawn and nothing is returned.
-std::optional<shell::Dest> start_report(shell::App& app, bool needs_grades);
+std::optional<ui::Dest> start_report(ui::App& app, bool needs_grades);
 
 // A NOTHER CLASS / S UBMENU / M ENU on row 25 below a rule on row 24, and its key.
-shell::Dest report_end_bar(shell::App& app);
+ui::Dest report_end_bar(ui::App& app);
 // R OSTER / S UBMENU / M ENU on row 23 below a rule on row 22, and its key.
-shell::Dest one_student_end_bar(shell::App& app);
+ui::Dest one_student_end_bar(ui::App& app);
 
 }  // namespace scoreloom::reports

@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "reports/print_options.hpp"
-#include "shell/app.hpp"
-#include "shell/kit.hpp"
-#include "shell/recovery.hpp"
+#include "ui/app.hpp"
+#include "ui/kit.hpp"
+#include "ui/recovery.hpp"
 
 namespace scoreloom::reports {
 
-using namespace shell;
+using namespace ui;
 
 Dest report_menu(App& app) {
     app.pending_report = PendingReport::kNone;

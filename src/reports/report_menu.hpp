@@ -1,17 +1,17 @@
 // The PRINTED REPORTS menu and the OPTIONS screen with the page option.
 #pragma once
 
-#include "shell/destination.hpp"
+#include "ui/destination.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
 namespace scoreloom::reports {
 
 // Main-menu item 6: the six items and one key; the pending report takes the item chosen.
-shell::Dest report_menu(shell::App& app);
+ui::Dest report_menu(ui::App& app);
 // Item 5: the page option of the grade reports, written to PRINTOPT.PRF when it changes.
-shell::Dest options_screen(shell::App& app);
+ui::Dest options_screen(ui::App& app);
 
 }  // namespace scoreloom::reports

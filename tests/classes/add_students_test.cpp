@@ -6,12 +6,12 @@
 namespace scoreloom::classes {
 namespace {
 
-using shell::Role;
 using testing::class_file;
 using testing::Harness;
 using testing::lines;
 using testing::numbered_names;
 using testing::typed;
+using ui::Role;
 
 // Loads class 1 and chooses item 5.
 const std::string kAdd = " 121<ret>m5";

@@ -1,5 +1,5 @@
 // The class directory: renumbering at start-up, the class list and fatal failures.
-#include "shell/class_files.hpp"
+#include "ui/class_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TEST(DirectoryScan, FailuresOtherThanAMissingFileAreFatal) {
         if (c.code != 0) h.faults().fail(c.op, 0, c.code);
         auto r = h.run(" ");
         ASSERT_TRUE(r.ended) << c.what;
-        EXPECT_EQ(r.outcome.kind, shell::Outcome::Kind::kFatal) << c.what;
+        EXPECT_EQ(r.outcome.kind, app::Outcome::Kind::kFatal) << c.what;
         EXPECT_NE(r.outcome.report.find(c.code != 0 ? std::to_string(c.code) : "62"),
                   std::string::npos)
             << r.outcome.report;
@@ -143,7 +143,7 @@ TEST(ClassList, NumbersLineUpOnTheirLastDigit) {
         EXPECT_EQ(h.trimmed_row(5 + count), "");
         EXPECT_EQ(h.text(23, 1, 80), std::string(80, '\xCD'));
         EXPECT_EQ(h.text(25, 25, 35), "ENTER NUMBER OF CLASS TO RETRIEVE: ");
-        EXPECT_EQ(h.attr(25, 25), h.role(shell::Role::kHighlight));
+        EXPECT_EQ(h.attr(25, 25), h.role(ui::Role::kHighlight));
         EXPECT_EQ(h.screen().cursor_col(), 60);
     }
 }

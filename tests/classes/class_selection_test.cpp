@@ -1,17 +1,17 @@
 // Class selection: the menu, the list and its retry bar, loading, and the loaded-class screen.
 #include <gtest/gtest.h>
 
-#include "platform/faulty_disk.hpp"
 #include "record/class_record.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::classes {
 namespace {
 
-using shell::Role;
 using testing::class_file;
 using testing::Harness;
 using testing::lines;
+using ui::Role;
 
 // Five classes on file; class 3 has grades.
 void five_classes(Harness& h) {
@@ -138,7 +138,7 @@ TEST(ClassSelection, AMissingClassFileIsRetriedOrGivenUp) {
     // Class 5's file goes away after start-up has listed it.
     auto run_without_5 = [&](const char* keys) {
         h.put_file("CLASS05.DAT", class_file("ENGLISH", {"E"}));
-        return h.run(keys, [&](shell::App&) { std::filesystem::remove(h.dir() / "CLASS05.DAT"); });
+        return h.run(keys, [&](ui::App&) { std::filesystem::remove(h.dir() / "CLASS05.DAT"); });
     };
     auto r = run_without_5(" 125<ret>");
     EXPECT_EQ(r.waiting_at, "recovery");

@@ -1,6 +1,6 @@
 // Loading and saving a class on a disk that fails part-way: a fault never changes or loses a
 // grade, and never leaves the class file cut short.
-#include "shell/class_files.hpp"
+#include "ui/class_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "shell/app.hpp"
 #include "support/harness.hpp"
+#include "ui/app.hpp"
 
 namespace scoreloom::classes {
 namespace {
 
-using platform::FaultyCalls;
+using testing::FaultyCalls;
 using testing::Harness;
 using testing::lines;
 
@@ -53,7 +53,7 @@ TEST(LoadClass, AReadThatFailsPartWayThroughALineLosesNothing) {
         Harness h;
         h.put_file("CLASS01.DAT", kExample);
         // Loaded with the fault and R, then saved from memory with item 7.
-        auto r = h.run(" 121<ret>rm7", [&](shell::App&) {
+        auto r = h.run(" 121<ret>rm7", [&](ui::App&) {
             h.calls().fail_read_at("CLASS01.DAT", static_cast<long>(c.offset), EIO);
         });
         EXPECT_EQ(h.beeps(), 1);
@@ -117,7 +117,7 @@ TEST(SaveClass, ALeftoverTemporaryNameNeverTruncatesTheClass) {
         Harness h;
         h.put_file("CLASS01.DAT", kExample);
         h.put_file("OTHER", "the teacher's own\r\n");
-        auto r = h.run(" 7", [&](shell::App& app) {
+        auto r = h.run(" 7", [&](ui::App& app) {
             app.record = testing::example_class();
             app.record.grade(1, 1) = 100;
             c.leave(h.dir());
@@ -162,7 +162,7 @@ TEST(SaveClass, ATemporaryNameTakenJustBeforeItsCreationFailsTheSave) {
         Harness h;
         h.put_file("CLASS01.DAT", kExample);
         h.put_file("OTHER", "the teacher's own\r\n");
-        auto load = [&](shell::App& app) {
+        auto load = [&](ui::App& app) {
             app.record = testing::example_class();
             app.record.grade(1, 1) = 100;
             h.calls().before(FaultyCalls::Call::kOpen, "~CLASS01.DAT.NEW",
@@ -192,7 +192,7 @@ TEST(SaveClass, ATemporaryNameTakenJustBeforeItsCreationFailsTheSave) {
 TEST(SaveClass, FlushesTheFileBeforeItsRenameAndTheFolderAfter) {
     Harness h;
     h.put_file("CLASS01.DAT", "OLD\r\n 0 \r\n");
-    h.run(" 7", [&](shell::App& app) {
+    h.run(" 7", [&](ui::App& app) {
         app.record = testing::example_class();
         h.calls().clear_journal();
     });
@@ -220,7 +220,7 @@ TEST(SaveClass, AFailedFlushIsAFailedSave) {
         SCOPED_TRACE(c.what);
         Harness h;
         h.put_file("CLASS01.DAT", old);
-        auto load = [&](shell::App& app) {
+        auto load = [&](ui::App& app) {
             app.record = testing::example_class();
             // Once the grade history's entry is written: the flushes of the save itself.
             h.calls().before(FaultyCalls::Call::kUnlink, "~CLASS01.DAT.NEW",

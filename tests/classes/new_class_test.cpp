@@ -1,20 +1,20 @@
 // New class creation: from the keyboard and from another class, its refusals and the new file.
 #include <gtest/gtest.h>
 
-#include "platform/faulty_disk.hpp"
 #include "record/class_record.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::classes {
 namespace {
 
 using platform::DiskOp;
-using shell::Role;
 using testing::class_file;
 using testing::Harness;
 using testing::lines;
 using testing::numbered_names;
 using testing::typed;
+using ui::Role;
 namespace code = platform::code;
 
 void three_classes(Harness& h) {
@@ -262,7 +262,7 @@ TEST(NewClass, NeverWritesOverAFileInItsSlot) {
     Harness h;
     three_classes(h);
     const std::string other = class_file("SOMEONE ELSE'S CLASS", {"X"});
-    auto put_stray = [&](shell::App&) { h.put_file("CLASS04.DAT", other); };
+    auto put_stray = [&](ui::App&) { h.put_file("CLASS04.DAT", other); };
     auto r = h.run(" 11ART<ret>1MONET<ret><ret>P", put_stray);
     EXPECT_EQ(r.waiting_at, "recovery");
     EXPECT_EQ(h.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");

@@ -6,18 +6,18 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/faulty_disk.hpp"
 #include "record/class_record.hpp"
-#include "shell/app.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 #include "support/modes.hpp"
+#include "ui/app.hpp"
 
 namespace scoreloom::classes {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::FaultyCalls;
 using testing::class_file;
+using testing::FaultyCalls;
 using testing::Harness;
 using testing::mode_of;
 using testing::octal;
@@ -32,7 +32,7 @@ std::string with_grade_100() {
     return bytes;
 }
 
-void load_example_with_grade_100(shell::App& app) {
+void load_example_with_grade_100(ui::App& app) {
     app.record = testing::example_class();
     app.record.grade(1, 1) = 100;
 }
@@ -148,7 +148,7 @@ TEST(SavePermissions, AFileSystemThatRefusesTheBitsStillSaves) {
     Harness h;
     h.put_file("CLASS01.DAT", kExample);
     fs::permissions(h.dir() / "CLASS01.DAT", static_cast<fs::perms>(0644));
-    auto r = h.run(" 7", [&](shell::App& app) {
+    auto r = h.run(" 7", [&](ui::App& app) {
         load_example_with_grade_100(app);
         h.calls().fail(FaultyCalls::Call::kChmod, 0, EPERM);
     });

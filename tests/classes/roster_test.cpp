@@ -1,18 +1,18 @@
 // The roster screen and the revision of a student: pages, renaming, deleting, and their saves.
 #include <gtest/gtest.h>
 
-#include "platform/faulty_disk.hpp"
 #include "record/class_record.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::classes {
 namespace {
 
-using shell::Role;
 using testing::class_file;
 using testing::Harness;
 using testing::lines;
 using testing::numbered_names;
+using ui::Role;
 
 // Loads class 1 and opens the roster through the examine menu.
 const std::string kRoster = " 121<ret>m42";

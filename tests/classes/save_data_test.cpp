@@ -1,22 +1,22 @@
 // SAVE DATA TO DISK as the teacher uses it, with a full disk and an unready drive.
 #include <gtest/gtest.h>
 
-#include "shell/app.hpp"
 #include "support/harness.hpp"
+#include "ui/app.hpp"
 
 namespace scoreloom::classes {
 namespace {
 
 using platform::DiskOp;
-using shell::Role;
 using testing::Harness;
 using testing::lines;
+using ui::Role;
 namespace code = platform::code;
 
 const std::string kExampleFile = testing::example_class_file();
 
 // Puts the example class into the record as class slot 1, as if it had been loaded.
-void load_example(shell::App& app) {
+void load_example(ui::App& app) {
     app.record = testing::example_class();
 }
 
@@ -47,7 +47,7 @@ TEST(SaveData, WritesTheLoadedClassIntoItsSlotsFile) {
 
 TEST(SaveData, TheMainMenuEndsAnEmptyBatch) {
     Harness h;
-    h.run(" 7", [](shell::App& app) {
+    h.run(" 7", [](ui::App& app) {
         load_example(app);
         app.record.pending_count = 0;
         app.record.grades_recorded = 'N';

@@ -17,9 +17,9 @@
 #include <sstream>
 
 #include "cli_fixtures.hpp"
-#include "platform/faulty_disk.hpp"
 #include "platform/file_calls.hpp"
 #include "record/class_file.hpp"
+#include "support/faulty_disk.hpp"
 
 namespace scoreloom::cli {
 namespace {
@@ -319,7 +319,7 @@ struct ExportFixture {
 // its temporary name, and only then do the files take their names.
 TEST(Export, AllFlushesEachFileOnceAndTheFolderOnce) {
     ExportFixture f;
-    platform::FaultyCalls calls;
+    testing::FaultyCalls calls;
     const testing::Ran ran = f.export_all(calls);
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, "01 ALGEBRA I.csv\n02 HISTORY.csv\n03 ART.csv\n");
@@ -344,33 +344,33 @@ TEST(Export, AllFlushesEachFileOnceAndTheFolderOnce) {
 // earlier export stays as it was; a rename that fails leaves the files renamed before it whole and
 // new, and the rest as they were.
 TEST(Export, AFailureAtAnyStepLeavesNoHalfFileAndNoTemporaryFile) {
-    using Call = platform::FaultyCalls::Call;
+    using Call = testing::FaultyCalls::Call;
     struct Case {
         std::string what;
-        std::function<void(platform::FaultyCalls&)> fault;
+        std::function<void(testing::FaultyCalls&)> fault;
         std::size_t renamed;  // how many of the files took their names
         std::string err;      // the start of the error line
     };
     std::vector<Case> cases = {
         {"creating the second file",
-         [](platform::FaultyCalls& c) { c.fail(Call::kOpen, 1, EACCES, "~02 HISTORY.csv.NEW"); }, 0,
+         [](testing::FaultyCalls& c) { c.fail(Call::kOpen, 1, EACCES, "~02 HISTORY.csv.NEW"); }, 0,
          "scoreloom: export: cannot write 02 HISTORY.csv in "},
         {"writing the third file",
-         [](platform::FaultyCalls& c) { c.fail(Call::kWrite, 1, EIO, "~03 ART.csv.NEW"); }, 0,
+         [](testing::FaultyCalls& c) { c.fail(Call::kWrite, 1, EIO, "~03 ART.csv.NEW"); }, 0,
          "scoreloom: export: cannot write 03 ART.csv in "},
         {"flushing the second file",
-         [](platform::FaultyCalls& c) { c.fail(Call::kFsync, 1, EIO, "~02 HISTORY.csv.NEW"); }, 0,
+         [](testing::FaultyCalls& c) { c.fail(Call::kFsync, 1, EIO, "~02 HISTORY.csv.NEW"); }, 0,
          "scoreloom: export: cannot write 02 HISTORY.csv in "},
         {"closing the first file",
-         [](platform::FaultyCalls& c) { c.fail(Call::kClose, 1, EIO, "~01 ALGEBRA I.csv.NEW"); }, 0,
+         [](testing::FaultyCalls& c) { c.fail(Call::kClose, 1, EIO, "~01 ALGEBRA I.csv.NEW"); }, 0,
          "scoreloom: export: cannot write 01 ALGEBRA I.csv in "},
         {"renaming the second file",
-         [](platform::FaultyCalls& c) { c.fail(Call::kRename, 1, EIO, "~02 HISTORY.csv.NEW"); }, 1,
+         [](testing::FaultyCalls& c) { c.fail(Call::kRename, 1, EIO, "~02 HISTORY.csv.NEW"); }, 1,
          "scoreloom: export: cannot write 02 HISTORY.csv in "},
         {"renaming the third file",
-         [](platform::FaultyCalls& c) { c.fail(Call::kRename, 1, EACCES, "~03 ART.csv.NEW"); }, 2,
+         [](testing::FaultyCalls& c) { c.fail(Call::kRename, 1, EACCES, "~03 ART.csv.NEW"); }, 2,
          "scoreloom: export: cannot write 03 ART.csv in "},
-        {"flushing the folder", [](platform::FaultyCalls& c) { c.fail(Call::kFsync, 1, EIO, "."); },
+        {"flushing the folder", [](testing::FaultyCalls& c) { c.fail(Call::kFsync, 1, EIO, "."); },
          3, "scoreloom: export: the files are in "},
     };
     ExportFixture sizes;
@@ -379,13 +379,13 @@ TEST(Export, AFailureAtAnyStepLeavesNoHalfFileAndNoTemporaryFile) {
         total += static_cast<long>(bytes.size());
     for (long bytes = 0; bytes < total; ++bytes) {
         cases.push_back({"a full disk after " + std::to_string(bytes) + " bytes",
-                         [bytes](platform::FaultyCalls& c) { c.set_space_left(bytes); }, 0,
+                         [bytes](testing::FaultyCalls& c) { c.set_space_left(bytes); }, 0,
                          "scoreloom: export: cannot write "});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ExportFixture f;
-        platform::FaultyCalls calls;
+        testing::FaultyCalls calls;
         c.fault(calls);
         const testing::Ran ran = f.export_all(calls);
         EXPECT_EQ(ran.status, 1);

@@ -15,17 +15,17 @@
 
 #include "cli_fixtures.hpp"
 #include "maintenance/maintenance_fixtures.hpp"
-#include "platform/faulty_disk.hpp"
 #include "record/class_file.hpp"
 #include "record/history.hpp"
-#include "shell/app.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
+#include "ui/app.hpp"
 
 namespace scoreloom::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Call = platform::FaultyCalls::Call;
+using Call = FaultyCalls::Call;
 using maintenance::fixtures::kClass1;
 using maintenance::fixtures::kClass2;
 using maintenance::fixtures::kClass3;
@@ -182,7 +182,7 @@ TEST(HistoryOfTheProgram, AKillAtAnyStepOfASaveLeavesTheClassAndItsHistoryAgreei
         return record::format_class(r);
     }();
     auto changed = [](long grade) {
-        return [grade](shell::App& app) {
+        return [grade](ui::App& app) {
             app.record = example_class();
             app.record.grade(1, 1) = grade;
         };
@@ -282,9 +282,9 @@ TEST(HistoryOfTheProgram, AFullDiskOrAReadOnlyHistoryFailsTheSaveWithTheClassFil
         Harness h;
         h.put_file("PRINTOPT.PRF", " 0 \r\n");
         h.put_file("CLASS01.DAT", example_class_file());
-        h.run(" 7", [](shell::App& app) { app.record = example_class(); });  // the log exists
+        h.run(" 7", [](ui::App& app) { app.record = example_class(); });  // the log exists
         const std::string log = h.file("HISTORY/000001.LOG");
-        auto change = [&](shell::App& app) {
+        auto change = [&](ui::App& app) {
             app.record = example_class();
             app.record.grade(2, 2) = 87;
             c.fault(h);
@@ -310,7 +310,7 @@ TEST(HistoryOfTheProgram, AFullDiskOrAReadOnlyHistoryFailsTheSaveWithTheClassFil
     Harness h;
     h.put_file("CLASS01.DAT", example_class_file());
     auto r = h.run(load(1) + "42e1<ret>C1<ret>y90<ret>",
-                   [&](shell::App&) { h.calls().fail(Call::kMkdir, 0, EROFS); });
+                   [&](ui::App&) { h.calls().fail(Call::kMkdir, 0, EROFS); });
     EXPECT_EQ(r.waiting_at, "recovery");
     EXPECT_EQ(h.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");
     EXPECT_EQ(h.file("CLASS01.DAT"), example_class_file());
@@ -321,7 +321,7 @@ TEST(HistoryOfTheProgram, AHistoryDamagedByHandStopsNeitherStartNorSave) {
     Harness h;
     h.put_file("PRINTOPT.PRF", " 0 \r\n");
     h.put_file("CLASS01.DAT", example_class_file());
-    h.run(" 7", [](shell::App& app) { app.record = example_class(); });
+    h.run(" 7", [](ui::App& app) { app.record = example_class(); });
     // Every byte of the log's middle changed.
     std::string log = h.file("HISTORY/000001.LOG");
     for (std::size_t i = 8; i + 8 < log.size(); ++i)
@@ -337,7 +337,7 @@ TEST(HistoryOfTheProgram, AHistoryDamagedByHandStopsNeitherStartNorSave) {
     EXPECT_EQ(h.calls().count(Call::kOpen, "000001.LOG"), opened);
     EXPECT_EQ(h.calls().count(Call::kList, "."), listed + 1);  // the leftovers' look only
     h.calls().heal();
-    r = h.run(" 7", [](shell::App& app) {
+    r = h.run(" 7", [](ui::App& app) {
         app.record = example_class();
         app.record.grade(2, 2) = 87;
     });

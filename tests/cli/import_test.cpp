@@ -17,8 +17,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/faulty_disk.hpp"
 #include "platform/folder_lock.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::cli {
@@ -75,7 +75,9 @@ class ForwardingDisk : public platform::Disk {
     }
     void remove(const std::string& name) override { inner_.remove(name); }
     void remove_class_files() override { inner_.remove_class_files(); }
-    void remove_leftovers() override { inner_.remove_leftovers(); }
+    void remove_leftovers(std::span<const std::string_view> other_ends) override {
+        inner_.remove_leftovers(other_ends);
+    }
     std::string read_file(const std::string& name) override { return inner_.read_file(name); }
     int permissions(const std::string& name) override { return inner_.permissions(name); }
     std::vector<std::string> list_folder(const std::string& folder) override {
@@ -726,17 +728,17 @@ TEST(Import, AFailingDiskLeavesNoClassFile) {
     const std::string content = class_file("BIOLOGY", {"EUCLID", "HYPATIA"});
     struct Case {
         std::string what;
-        std::function<void(platform::FaultyDisk&)> fault;
+        std::function<void(testing::FaultyDisk&)> fault;
     };
     std::vector<Case> cases;
     for (long bytes = 0; bytes < static_cast<long>(content.size()); ++bytes) {
         cases.push_back({"a full disk after " + std::to_string(bytes) + " bytes",
-                         [bytes](platform::FaultyDisk& d) { d.set_space_left(bytes); }});
+                         [bytes](testing::FaultyDisk& d) { d.set_space_left(bytes); }});
     }
-    cases.push_back({"creating", [](platform::FaultyDisk& d) {
+    cases.push_back({"creating", [](testing::FaultyDisk& d) {
                          d.fail(DiskOp::kCreate, 1, code::kPermissionDenied);
                      }});
-    cases.push_back({"flushing and naming the file", [](platform::FaultyDisk& d) {
+    cases.push_back({"flushing and naming the file", [](testing::FaultyDisk& d) {
                          d.fail(DiskOp::kClose, 0, code::kDriveNotReady, "CLASS02.DAT");
                      }});
     for (const Case& c : cases) {
@@ -983,6 +985,39 @@ TEST(Import, TheImportedClassLoadsAndTakesAssignmentsAndGrades) {
                                             "Adams, Zo\x89", " 1 ", " 1 ", "Y", "09/08/88", "LAB 1",
                                             " 10 ", " 85 ", "-1 "}));
     EXPECT_EQ(h.file("CLASS01.DAT"), testing::example_class_file());
+}
+
+// A name import stored with its accents is typed back with them in the student revision, as
+// the letters themselves or as letters and combining accents: the field stores what import does.
+TEST(Import, AnImportedNameRetypedInTheRevisionKeepsItsAccents) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        std::string stored;
+    };
+    const std::string imported =
+        "Jos\x82 N\xA3\xA4"
+        "ez";
+    const Case cases[] = {
+        {"the accented letters", "Jos<x82> N<xa3><xa4>ez-Ruiz<ret>", imported + "-Ruiz"},
+        {"letters and combining accents", "Jose<u0301> Nu<u0301>n<u0303>ez<ret>", imported},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        const Ran ran = import(h, {"SPANISH", "-"}, "Jos\u00e9 N\u00fa\u00f1ez\nZo\u00eb Adams\n");
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        const std::string before = class_file("SPANISH", {imported, "Zo\x89 Adams"});
+        ASSERT_EQ(h.file("CLASS01.DAT"), before);
+
+        auto r = h.run(" 121<ret>m42C1<ret>y");
+        const std::string current = "CURRENT NAME OF STUDENT: " + imported + " ";
+        EXPECT_EQ(h.text(10, 14, static_cast<int>(current.size())), current);
+        r = h.run(" 121<ret>m42C1<ret>y" + std::string(c.keys));
+        EXPECT_EQ(h.text(20, 30, 26), "REVISION HAS BEEN ACCEPTED");
+        EXPECT_EQ(h.beeps(), 0);
+        EXPECT_EQ(h.file("CLASS01.DAT"), class_file("SPANISH", {c.stored, "Zo\x89 Adams"}));
+    }
 }
 
 // A disk on which an interrupt arrives while the class file is written.

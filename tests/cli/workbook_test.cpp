@@ -95,6 +95,16 @@ TEST(Workbook, NumbersShowInTheGeneralFormat) {
         {"1e20", "1E+20"},
         {"1.5E-7", "1.5E-07"},
         {" 42 ", "42"},
+        {".5", "0.5"},
+        {"5.", "5"},
+        {"-2.25E+2", "-225"},
+        // Not a number as a spreadsheet writes one: shown as it is.
+        {"+5", "+5"},
+        {"0x10", "0x10"},
+        {"1e", "1e"},
+        {"-", "-"},
+        {"inf", "inf"},
+        {"1e400", "1e400"},
         {"abc", "abc"},
         {"", ""},
     };

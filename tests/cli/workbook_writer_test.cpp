@@ -20,15 +20,15 @@
 
 #include "cli/export.hpp"
 #include "cli_fixtures.hpp"
-#include "platform/faulty_disk.hpp"
 #include "platform/file_calls.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/modes.hpp"
 
 namespace scoreloom::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using Call = platform::FaultyCalls::Call;
+using Call = testing::FaultyCalls::Call;
 using testing::Harness;
 using testing::run_cli;
 using testing::split_lines;
@@ -163,7 +163,7 @@ struct WorkbookFixture {
 // the folder flushed once.
 TEST(WorkbookFile, WrittenBesideItThenRenamedOverIt) {
     WorkbookFixture f;
-    platform::FaultyCalls calls;
+    testing::FaultyCalls calls;
     const testing::Ran ran = f.export_xlsx(calls);
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, "");
@@ -181,40 +181,40 @@ TEST(WorkbookFile, WrittenBesideItThenRenamedOverIt) {
 TEST(WorkbookFile, AFailureAtAnyStepLeavesTheEarlierFileAndNoTemporaryFile) {
     struct Case {
         std::string what;
-        std::function<void(platform::FaultyCalls&)> fault;
+        std::function<void(testing::FaultyCalls&)> fault;
         bool written;     // the new workbook took the name
         std::string err;  // the error line after the file's name
     };
     const std::string temp = WorkbookFixture::kTemporary;
     std::vector<Case> cases = {
         {"removing a leftover temporary file",
-         [&](platform::FaultyCalls& c) { c.fail(Call::kUnlink, 1, EACCES, temp); }, false,
+         [&](testing::FaultyCalls& c) { c.fail(Call::kUnlink, 1, EACCES, temp); }, false,
          ": access denied, or the disk is write-protected"},
         {"creating the temporary file",
-         [&](platform::FaultyCalls& c) { c.fail(Call::kOpen, 1, EACCES, temp); }, false,
+         [&](testing::FaultyCalls& c) { c.fail(Call::kOpen, 1, EACCES, temp); }, false,
          ": access denied, or the disk is write-protected"},
-        {"writing", [&](platform::FaultyCalls& c) { c.fail(Call::kWrite, 1, EIO, temp); }, false,
+        {"writing", [&](testing::FaultyCalls& c) { c.fail(Call::kWrite, 1, EIO, temp); }, false,
          ": input/output error"},
-        {"flushing the file", [&](platform::FaultyCalls& c) { c.fail(Call::kFsync, 1, EIO, temp); },
+        {"flushing the file", [&](testing::FaultyCalls& c) { c.fail(Call::kFsync, 1, EIO, temp); },
          false, ": input/output error"},
-        {"closing the file", [&](platform::FaultyCalls& c) { c.fail(Call::kClose, 1, EIO, temp); },
+        {"closing the file", [&](testing::FaultyCalls& c) { c.fail(Call::kClose, 1, EIO, temp); },
          false, ": input/output error"},
-        {"renaming it", [&](platform::FaultyCalls& c) { c.fail(Call::kRename, 1, EIO, temp); },
+        {"renaming it", [&](testing::FaultyCalls& c) { c.fail(Call::kRename, 1, EIO, temp); },
          false, ": input/output error"},
-        {"flushing the folder", [](platform::FaultyCalls& c) { c.fail(Call::kFsync, 1, EIO, "."); },
+        {"flushing the folder", [](testing::FaultyCalls& c) { c.fail(Call::kFsync, 1, EIO, "."); },
          true, " is written but its folder could not be flushed to the disk: input/output error"},
     };
     WorkbookFixture sizes;
     for (const long bytes : {0L, 1L, 512L, static_cast<long>(sizes.size / 2),
                              static_cast<long>(sizes.size * 9 / 10)}) {
         cases.push_back({"a full disk after " + std::to_string(bytes) + " bytes",
-                         [bytes](platform::FaultyCalls& c) { c.set_space_left(bytes); }, false,
+                         [bytes](testing::FaultyCalls& c) { c.set_space_left(bytes); }, false,
                          ": the disk is full"});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WorkbookFixture f;
-        platform::FaultyCalls calls;
+        testing::FaultyCalls calls;
         c.fault(calls);
         const testing::Ran ran = f.export_xlsx(calls);
         EXPECT_EQ(ran.status, 1);
@@ -232,11 +232,11 @@ TEST(WorkbookFile, AFailureAtAnyStepLeavesTheEarlierFileAndNoTemporaryFile) {
 // first call of that kind on the temporary file, or before a journal entry); the status of its
 // end.
 int status_of_export_ended(WorkbookFixture& f,
-                           const std::function<void(platform::FaultyCalls&)>& at) {
+                           const std::function<void(testing::FaultyCalls&)>& at) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::signal(SIGINT, SIG_DFL);
-        platform::FaultyCalls calls;
+        testing::FaultyCalls calls;
         at(calls);
         f.export_xlsx(calls);
         ::_exit(0);
@@ -258,7 +258,7 @@ TEST(WorkbookFile, AnInterruptLeavesAWholeFileAndNoTemporaryFile) {
           Case{Call::kClose, false}, Case{Call::kRename, true}}) {
         SCOPED_TRACE(static_cast<int>(c.call));
         WorkbookFixture f;
-        const int status = status_of_export_ended(f, [&](platform::FaultyCalls& calls) {
+        const int status = status_of_export_ended(f, [&](testing::FaultyCalls& calls) {
             calls.before(c.call, WorkbookFixture::kTemporary, [] { ::raise(SIGINT); });
         });
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
@@ -280,14 +280,14 @@ TEST(WorkbookFile, AKillAtAnyMomentLeavesAWholeFile) {
     for (const std::string& entry : entries) {
         SCOPED_TRACE(entry);
         WorkbookFixture f;
-        const int status = status_of_export_ended(f, [&](platform::FaultyCalls& calls) {
+        const int status = status_of_export_ended(f, [&](testing::FaultyCalls& calls) {
             calls.before_entry(entry, 1, [] { ::raise(SIGKILL); });
         });
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         const bool renamed = entry == "fsync .";
         EXPECT_EQ(renamed ? f.holds_new() : f.holds_earlier(), true);
 
-        platform::FaultyCalls calls;
+        testing::FaultyCalls calls;
         const testing::Ran ran = f.export_xlsx(calls);
         EXPECT_EQ(ran.status, 0) << ran.err;
         EXPECT_TRUE(f.holds_new());

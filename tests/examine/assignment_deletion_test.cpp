@@ -16,9 +16,9 @@ using fixtures::numbered_tasks;
 using fixtures::placed;
 using fixtures::Task;
 using platform::DiskOp;
-using shell::Role;
 using testing::Harness;
 using testing::lines;
+using ui::Role;
 
 // Five assignments for three students, with excused grades on several of them.
 const std::string kFive =

@@ -15,9 +15,9 @@ using fixtures::one_student_file;
 using fixtures::placed;
 using fixtures::two_students_file;
 using platform::DiskOp;
-using shell::Role;
 using testing::Harness;
 using testing::lines;
+using ui::Role;
 
 TEST(AssignmentList, ListsTheAssignmentsOfTheLoadedClass) {
     Classroom c(two_students_file());

@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/app.hpp"
 #include "support/harness.hpp"
+#include "ui/app.hpp"
 
 namespace scoreloom::examine {
 namespace {
 
 TEST(DisplayFields, WriteAtTheCursorAndEndTheLine) {
     testing::Rig rig;
-    shell::App& app = rig.app();
+    ui::App& app = rig.app();
     app.record.subject = "ALGEBRA I";
     app.record.student_count = 1;
     app.record.assignment_count = 2;

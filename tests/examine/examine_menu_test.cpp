@@ -8,11 +8,11 @@
 namespace scoreloom::examine {
 namespace {
 
-using shell::Role;
 using testing::class_file;
 using testing::Harness;
 using testing::lines;
 using testing::numbered_names;
+using ui::Role;
 
 // A class of n students with one assignment of weight 10; student j scored 50 + j, except that
 // student 3 is excused.

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "examine_fixtures.hpp"
-#include "shell/app.hpp"
 #include "support/harness.hpp"
+#include "ui/app.hpp"
 
 namespace scoreloom::examine {
 namespace {
@@ -15,9 +15,9 @@ using fixtures::kBar;
 using fixtures::one_student_file;
 using fixtures::placed;
 using platform::DiskOp;
-using shell::Role;
 using testing::Harness;
 using testing::lines;
+using ui::Role;
 namespace code = platform::code;
 
 const std::string kExample = graded_file(
@@ -182,16 +182,16 @@ TEST(GradeSheet, AClassWithoutAssignments) {
 
 TEST(GradeSheet, ClearsThePendingReport) {
     testing::Rig rig;
-    shell::App& app = rig.app();
+    ui::App& app = rig.app();
     app.record.loaded_slot = 1;
     app.record.subject = "ALGEBRA I";
     app.record.student_count = 1;
     app.record.roster[0] = "ADAMS";
     app.chosen_student = 1;
-    app.pending_report = shell::PendingReport::kStudentGrades;
+    app.pending_report = ui::PendingReport::kStudentGrades;
     rig.keys("s");
-    EXPECT_EQ(grade_sheet(app), shell::Dest::kExamineMenu);
-    EXPECT_EQ(app.pending_report, shell::PendingReport::kNone);
+    EXPECT_EQ(grade_sheet(app), ui::Dest::kExamineMenu);
+    EXPECT_EQ(app.pending_report, ui::PendingReport::kNone);
 }
 
 TEST(GradeSheet, ALongTitleShortensTheSubjectAndKeepsTheName) {

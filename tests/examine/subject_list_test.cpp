@@ -1,18 +1,18 @@
 // The subject list: renaming a subject through TEMPFILE.DAT and deleting a class on file.
 #include <gtest/gtest.h>
 
-#include "platform/faulty_disk.hpp"
 #include "record/class_record.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::examine {
 namespace {
 
 using platform::DiskOp;
-using shell::Role;
 using testing::class_file;
 using testing::Harness;
 using testing::lines;
+using ui::Role;
 namespace code = platform::code;
 
 std::string subject_file(int k) {

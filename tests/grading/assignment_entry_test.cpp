@@ -10,16 +10,16 @@ namespace {
 using fixtures::algebra;
 using fixtures::file_lines;
 using fixtures::typed_assignments;
-using shell::Role;
 using testing::Harness;
 using testing::lines;
+using ui::Role;
 
 const std::string kRule(80, '\xCD');
 
 TEST(AssignmentEntry, RefusesWithoutAClassStudentsOrRecordedGrades) {
     struct Case {
         const char* what;
-        std::function<void(shell::App&)> prepare;
+        std::function<void(ui::App&)> prepare;
         int row, col;
         std::string text;
     };

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "record/class_record.hpp"
-#include "shell/app.hpp"
+#include "ui/app.hpp"
 
 namespace scoreloom::grading::fixtures {
 
 // "ALGEBRA I" in slot 1 with ADAMS, JOHN and BAKER, MARY (or fewer students), and `assignments`
 // older assignments: date 01/01/88, description "OLD i", weight 1, every grade 50.
-inline std::function<void(shell::App&)> algebra(int assignments = 0, int pending = 0,
-                                                char flag = 'Y', int students = 2) {
-    return [=](shell::App& app) {
+inline std::function<void(ui::App&)> algebra(int assignments = 0, int pending = 0, char flag = 'Y',
+                                             int students = 2) {
+    return [=](ui::App& app) {
         record::ClassRecord& r = app.record;
         r.loaded_slot = 1;
         r.subject = "ALGEBRA I";

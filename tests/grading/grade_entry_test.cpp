@@ -2,17 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "class_fixtures.hpp"
-#include "shell/class_files.hpp"
 #include "support/harness.hpp"
+#include "ui/class_files.hpp"
 
 namespace scoreloom::grading {
 namespace {
 
 using fixtures::algebra;
 using fixtures::file_lines;
-using shell::Role;
 using testing::Harness;
 using testing::lines;
+using ui::Role;
 
 const std::string kExampleFile =
     lines({"ALGEBRA I", " 2 ", "ADAMS, JOHN", "BAKER, MARY", " 2 ", " 2 ", "Y", "09/08/88",
@@ -24,7 +24,7 @@ const std::string kGrades = "85<ret>92<ret>X<ret>78<ret>";
 TEST(GradeEntry, RefusesWithoutAClassOrAWaitingBatch) {
     struct Case {
         const char* what;
-        std::function<void(shell::App&)> prepare;
+        std::function<void(ui::App&)> prepare;
         std::string keys;
         int row, col;
         std::string text;
@@ -114,9 +114,9 @@ TEST(GradeEntry, ABatchSavedBeforeItsGradesStillWaitsAfterLoading) {
         lines({"ALGEBRA I", " 2 ", "ADAMS, JOHN", "BAKER, MARY", " 2 ", " 2 ", "N", "09/08/88",
                "HOMEWORK 1", " 10 ", "09/15/88", "QUIZ 1", " 20 ", " 0 ", " 0 ", " 0 ", " 0 "}));
 
-    const auto load_slot_1 = [](shell::App& app) {
+    const auto load_slot_1 = [](ui::App& app) {
         app.record.loaded_slot = 1;
-        shell::load_class(app);
+        ui::load_class(app);
     };
     r = h.run(" 3" + kGrades + " 7", load_slot_1);
     EXPECT_EQ(r.waiting_at, "save data");

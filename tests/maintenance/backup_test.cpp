@@ -7,9 +7,9 @@
 #include "maintenance_fixtures.hpp"
 #include "platform/drives.hpp"
 #include "record/class_file.hpp"
-#include "shell/app.hpp"
-#include "shell/palette.hpp"
 #include "support/harness.hpp"
+#include "ui/app.hpp"
+#include "ui/palette.hpp"
 
 namespace scoreloom::maintenance {
 namespace {
@@ -23,8 +23,8 @@ using fixtures::kClass3;
 using fixtures::put;
 using fixtures::three_classes;
 using platform::DiskOp;
-using shell::Role;
 using testing::Harness;
+using ui::Role;
 using Names = std::vector<std::string>;
 namespace code = platform::code;
 
@@ -163,7 +163,7 @@ TEST(Backup, AnyKeyButEnterLeavesEveryDiskUntouched) {
         SCOPED_TRACE(key);
         Harness h;
         three_classes(h);
-        platform::FaultyDisk& drive = h.use_drive('A');
+        testing::FaultyDisk& drive = h.use_drive('A');
         auto r = h.run(std::string(" 81ca") + key);
         EXPECT_EQ(r.waiting_at, "main menu");
         EXPECT_EQ(h.beeps(), 0);
@@ -202,7 +202,7 @@ TEST(Backup, RefusesTheSameDriveInEitherCase) {
 TEST(Backup, RefusesADestinationThatIsTheWorkingFolder) {
     Harness h;
     three_classes(h);
-    platform::FaultyDisk& drive = h.use_drive('B', h.dir());
+    testing::FaultyDisk& drive = h.use_drive('B', h.dir());
     auto r = h.run(" 81ab");
     EXPECT_EQ(r.waiting_at, "backup");
     EXPECT_EQ(h.text(14, 10, 66),
@@ -259,7 +259,7 @@ TEST(Backup, ADriveWithNoDiskIsAProblemWithTheDrive) {
 TEST(Backup, AWriteProtectedDiskFailsAtTheProbeBeforeAnyCopy) {
     Harness h;
     three_classes(h);
-    platform::FaultyDisk& drive = h.use_drive('A');
+    testing::FaultyDisk& drive = h.use_drive('A');
     drive.refuse_writes();
     auto r = h.run(kBackupToA);
     EXPECT_EQ(r.waiting_at, "recovery");
@@ -277,26 +277,26 @@ TEST(Backup, AWriteProtectedDiskFailsAtTheProbeBeforeAnyCopy) {
 TEST(Backup, AMissingCopyDeletesEveryClassFileOnTheDestination) {
     struct Case {
         const char* what;
-        std::function<void(Harness&, platform::FaultyDisk&)> set_up;
+        std::function<void(Harness&, testing::FaultyDisk&)> set_up;
     };
     const std::vector<Case> cases{
         {"a copy that cannot be written",
-         [](Harness&, platform::FaultyDisk& d) {
+         [](Harness&, testing::FaultyDisk& d) {
              d.fail(DiskOp::kCreate, 1, code::kDiskFull, staged("CLASS02.DAT"));
          }},
         {"a disk that fills up during the second copy",
-         [](Harness&, platform::FaultyDisk& d) {
+         [](Harness&, testing::FaultyDisk& d) {
              d.set_space_left(static_cast<long>(kClass1.size() + 5));
          }},
         {"a copy that reads back differently",
-         [](Harness&, platform::FaultyDisk& d) { d.garble_writes(staged("CLASS02.DAT")); }},
+         [](Harness&, testing::FaultyDisk& d) { d.garble_writes(staged("CLASS02.DAT")); }},
         {"an old copy where the new one cannot be written",
-         [](Harness& h, platform::FaultyDisk& d) {
+         [](Harness& h, testing::FaultyDisk& d) {
              put(h.drive_dir('A') / "CLASS02.DAT", "OLD COPY\r\n");
              d.fail(DiskOp::kWrite, 1, code::kDriveNotReady, staged("CLASS02.DAT"));
          }},
         {"an original that cannot be read, over an old copy",
-         [](Harness& h, platform::FaultyDisk&) {
+         [](Harness& h, testing::FaultyDisk&) {
              put(h.drive_dir('A') / "CLASS02.DAT", "OLD COPY\r\n");
              h.faults().fail(DiskOp::kReadFile, 1, code::kDriveNotReady, "CLASS02.DAT");
          }},
@@ -305,7 +305,7 @@ TEST(Backup, AMissingCopyDeletesEveryClassFileOnTheDestination) {
         SCOPED_TRACE(c.what);
         Harness h;
         three_classes(h);
-        platform::FaultyDisk& drive = h.use_drive('A');
+        testing::FaultyDisk& drive = h.use_drive('A');
         // An older backup's first class: none of the copies of a backup that fails takes its
         // name, so that the verification still finds CLASS01.DAT and stops at CLASS02.DAT.
         put(h.drive_dir('A') / "CLASS01.DAT", "OLD COPY\r\n");
@@ -329,7 +329,7 @@ TEST(Backup, AMissingCopyDeletesEveryClassFileOnTheDestination) {
 TEST(Backup, ADiskExactlyFullAfterTheCopyFailsTheSpaceCheckAndKeepsTheCopies) {
     Harness h;
     three_classes(h);
-    platform::FaultyDisk& drive = h.use_drive('A');
+    testing::FaultyDisk& drive = h.use_drive('A');
     drive.set_space_left(static_cast<long>(kClass1.size() + kClass2.size() + kClass3.size()));
     auto r = h.run(kBackupToA);
     EXPECT_EQ(r.waiting_at, "recovery");
@@ -391,11 +391,11 @@ TEST(Backup, IsWhereRetryLeadsAfterAFailedSaveElsewhere) {
 // After "BACKUP IS COMPLETE" no handler is armed until the main menu arms the general recovery
 // again; as the first task of the next marking period the general recovery stays armed.
 TEST(Backup, IsDisarmedOnlyWhenItEndsWithItsOwnMessage) {
-    using shell::MaintenanceTask;
+    using ui::MaintenanceTask;
     for (MaintenanceTask task : {MaintenanceTask::kBackup, MaintenanceTask::kNextMarkingPeriod}) {
         SCOPED_TRACE(static_cast<int>(task));
         testing::Rig rig;
-        shell::App& app = rig.app();
+        ui::App& app = rig.app();
         rig.put_file("CLASS01.DAT", kClass1);
         app.directory.add("ALGEBRA I");
         const auto folder = testing::make_temp_dir();
@@ -404,14 +404,14 @@ TEST(Backup, IsDisarmedOnlyWhenItEndsWithItsOwnMessage) {
         app.maintenance_task = task;
         rig.keys("cb<ret>");
         try {
-            EXPECT_EQ(backup(app), shell::Dest::kMarkingPeriodSetup);
+            EXPECT_EQ(backup(app), ui::Dest::kMarkingPeriodSetup);
             EXPECT_EQ(task, MaintenanceTask::kNextMarkingPeriod);
-            EXPECT_EQ(app.armed, shell::Handler::kGeneral);
+            EXPECT_EQ(app.armed, ui::Handler::kGeneral);
         } catch (const testing::ScriptTerminal::ScriptEnded&) {
             // Waiting at the menu pause below the completion message.
             EXPECT_EQ(task, MaintenanceTask::kBackup);
             EXPECT_EQ(rig.text(12, 31, 18), "BACKUP IS COMPLETE");
-            EXPECT_EQ(app.armed, shell::Handler::kNone);
+            EXPECT_EQ(app.armed, ui::Handler::kNone);
         }
         EXPECT_EQ(fixtures::bytes_of(folder / "CLASS01.DAT"), kClass1);
         EXPECT_TRUE(app.backup_drive.empty());
@@ -494,7 +494,7 @@ TEST(Backup, AKillLeavesOneWholeBackupOnTheDriveAndTheNextBackupTidiesUp) {
 TEST(Backup, IsExactlyTheClassesOnFile) {
     Harness h;
     three_classes(h);
-    platform::FaultyDisk& drive = h.use_drive('A');
+    testing::FaultyDisk& drive = h.use_drive('A');
     const auto a = h.drive_dir('A');
     older_backup_on(h, 'A');
     put(a / "CLASS04.DAT", testing::class_file("DRAMA", {"BOOTH, EDWIN"}));
@@ -545,12 +545,12 @@ TEST(Backup, LooksAtTheDriveOncePerStepAndFlushesEachCopyOnce) {
                    testing::class_file("SUBJECT " + std::to_string(s), {"STUDENT"}));
     }
     h.use_drive('A');
-    platform::FaultyCalls& calls = h.drive_calls('A');
+    testing::FaultyCalls& calls = h.drive_calls('A');
     auto r = h.run(kBackupToA);
     EXPECT_EQ(h.text(12, 31, 18), "BACKUP IS COMPLETE");
     EXPECT_EQ(h.drive_file_names('A').size(), 17u);
 
-    using Call = platform::FaultyCalls::Call;
+    using Call = testing::FaultyCalls::Call;
     const std::string drive_folder = h.drive_dir('A').filename().string();
     const std::string work_folder = h.dir().filename().string();
     EXPECT_GE(calls.count(Call::kStat, drive_folder), 1);
@@ -578,7 +578,7 @@ TEST(Backup, LooksAtTheDriveOncePerStepAndFlushesEachCopyOnce) {
 // the operation failed: the problem with the drive is told, nothing is deleted, and R backs up
 // once the disk is back.
 TEST(Backup, ADriveTakenOutInTheMiddleOfAStepIsAProblemWithTheDrive) {
-    using Call = platform::FaultyCalls::Call;
+    using Call = testing::FaultyCalls::Call;
     struct Case {
         const char* what;
         Call call;

@@ -7,16 +7,16 @@
 #include "maintenance/marking_period.hpp"
 #include "maintenance_fixtures.hpp"
 #include "record/class_file.hpp"
-#include "shell/palette.hpp"
 #include "support/harness.hpp"
+#include "ui/palette.hpp"
 
 namespace scoreloom::maintenance {
 namespace {
 
 using fixtures::three_classes;
 using platform::DiskOp;
-using shell::Role;
 using testing::Harness;
+using ui::Role;
 using Names = std::vector<std::string>;
 namespace code = platform::code;
 
@@ -165,7 +165,7 @@ TEST(EraseAllClasses, LeavesTheClassListWithNoClass) {
 // does, before the failure is shown. The class list shows them, and R backs up exactly them
 // without finding a class missing (which would delete the drive's older backup).
 TEST(EraseAllClasses, AFailurePartWayLeavesTheDirectoryAsTheFolderHoldsIt) {
-    using Call = platform::FaultyCalls::Call;
+    using Call = testing::FaultyCalls::Call;
     struct Case {
         const char* what;
         std::function<void(Harness&)> fault;
@@ -249,7 +249,7 @@ TEST(EraseAllClasses, AFailurePartWayLeavesTheDirectoryAsTheFolderHoldsIt) {
 // and is saved into its own file: the one it was renumbered to, or, when its file is gone, a
 // slot that no other class's file holds; never over another class.
 TEST(EraseAllClasses, AClassLoadedBeforeAFailedEraseIsSavedIntoItsOwnFile) {
-    using Call = platform::FaultyCalls::Call;
+    using Call = testing::FaultyCalls::Call;
     struct Case {
         const char* what;
         const char* load;

@@ -72,7 +72,7 @@ inline std::size_t index_of(const std::vector<std::string>& journal, const std::
 // Runs the program with these keys in a process of its own that is killed at the moment, on
 // the calls given (the harness's own or a drive's), as a crash or a kill would end it there;
 // the folders are then as that process left them. True when it was killed there.
-inline bool killed_at(testing::Harness& h, platform::FaultyCalls& calls, const Moment& at,
+inline bool killed_at(testing::Harness& h, testing::FaultyCalls& calls, const Moment& at,
                       const std::string& keys) {
     const pid_t pid = ::fork();
     if (pid < 0) return false;

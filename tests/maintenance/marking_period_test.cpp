@@ -8,17 +8,17 @@
 
 #include "maintenance_fixtures.hpp"
 #include "platform/drives.hpp"
-#include "shell/palette.hpp"
 #include "support/harness.hpp"
+#include "ui/palette.hpp"
 
 namespace scoreloom::maintenance {
 namespace {
 
 using fixtures::bytes_of;
 using platform::DiskOp;
-using shell::Role;
 using testing::Harness;
 using testing::lines;
+using ui::Role;
 using Names = std::vector<std::string>;
 namespace code = platform::code;
 
@@ -201,7 +201,7 @@ TEST(NextMarkingPeriod, ABackupThatDoesNotCompleteChangesNoClassFile) {
 TEST(NextMarkingPeriod, RetryAfterAFailedBackupStillSetsUpTheClasses) {
     Harness h;
     three_classes(h);
-    platform::FaultyDisk& drive = h.use_drive('A');
+    testing::FaultyDisk& drive = h.use_drive('A');
     drive.fail(DiskOp::kCreate, 1, code::kDriveNotReady, "TESTFILE");
     auto r = h.run(kNextPeriod + "r");
     EXPECT_EQ(r.waiting_at, "backup");
@@ -305,7 +305,7 @@ void expect_no_temporary_files(const Harness& h) {
 // the older backup; any other key finishes it too and goes to the main menu. The drive keeps
 // the older backup, grades and all, byte for byte.
 TEST(NextMarkingPeriod, AFailureOnceCommittedIsFinishedAndNeverBackedUpAgain) {
-    using Call = platform::FaultyCalls::Call;
+    using Call = testing::FaultyCalls::Call;
     const std::vector<std::string> journal = set_up_journal();
     const std::vector<fixtures::Moment> moments = fixtures::moments_of(journal);
     // The flush of the folder right after a journal entry, as the nth such flush.
@@ -349,7 +349,7 @@ TEST(NextMarkingPeriod, AFailureOnceCommittedIsFinishedAndNeverBackedUpAgain) {
         SCOPED_TRACE(c.what);
         Harness h;
         three_classes(h);
-        platform::FaultyDisk& drive = h.use_drive('A');
+        testing::FaultyDisk& drive = h.use_drive('A');
         c.fault(h);
         auto r = h.run(kNextPeriod);
         EXPECT_EQ(r.waiting_at, "recovery");
@@ -361,7 +361,7 @@ TEST(NextMarkingPeriod, AFailureOnceCommittedIsFinishedAndNeverBackedUpAgain) {
         // R: the set-up is finished, with its own screen; no backup is made again.
         Harness retry;
         three_classes(retry);
-        platform::FaultyDisk& retry_drive = retry.use_drive('A');
+        testing::FaultyDisk& retry_drive = retry.use_drive('A');
         c.fault(retry);
         r = retry.run(kNextPeriod + "r");
         EXPECT_EQ(r.waiting_at, "marking period set-up");
@@ -395,7 +395,7 @@ TEST(NextMarkingPeriod, ASetUpThatCannotBeFinishedWaitsForTheNextStart) {
     h.faults().fail(DiskOp::kRename, 0, code::kPermissionDenied, "~CLASS02.DAT.SET");
     auto r = h.run(kNextPeriod + "m");
     ASSERT_TRUE(r.ended);
-    EXPECT_EQ(r.outcome.kind, shell::Outcome::Kind::kFatal);
+    EXPECT_EQ(r.outcome.kind, app::Outcome::Kind::kFatal);
     EXPECT_NE(r.outcome.report.find("~CLASS02.DAT.SET"), std::string::npos) << r.outcome.report;
     EXPECT_EQ(h.file("CLASS01.DAT"), kGradedNew);
     EXPECT_EQ(h.file("CLASS02.DAT"), kEmpty);
@@ -407,7 +407,7 @@ TEST(NextMarkingPeriod, ASetUpThatCannotBeFinishedWaitsForTheNextStart) {
     // Still read-only at the next start: the report again, and nothing lost.
     r = h.run(" 12");
     ASSERT_TRUE(r.ended);
-    EXPECT_EQ(r.outcome.kind, shell::Outcome::Kind::kFatal);
+    EXPECT_EQ(r.outcome.kind, app::Outcome::Kind::kFatal);
     EXPECT_NE(r.outcome.report.find("~CLASS02.DAT.SET"), std::string::npos) << r.outcome.report;
     EXPECT_EQ(h.file("~CLASS02.DAT.SET"), kEmptyNew);
 
@@ -466,7 +466,7 @@ TEST(NextMarkingPeriod, ADamagedMarkStopsTheStartWithItsReport) {
         h.put_file("~PERIOD.SET", mark);
         auto r = h.run(" 12");
         ASSERT_TRUE(r.ended);
-        EXPECT_EQ(r.outcome.kind, shell::Outcome::Kind::kFatal);
+        EXPECT_EQ(r.outcome.kind, app::Outcome::Kind::kFatal);
         EXPECT_NE(r.outcome.report.find("~PERIOD.SET"), std::string::npos) << r.outcome.report;
         EXPECT_EQ(h.file("CLASS01.DAT"), kGraded);
         EXPECT_EQ(h.file("~CLASS01.DAT.SET"), kGradedNew);

@@ -9,11 +9,14 @@
 #include <sstream>
 
 #include "platform/disk.hpp"
-#include "platform/faulty_disk.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::platform {
 namespace {
+
+using testing::FaultyCalls;
+using testing::FaultyDisk;
 
 class DiskTest : public ::testing::Test {
   protected:
@@ -133,6 +136,37 @@ TEST_F(DiskTest, RemovesEveryFileOfTheClassPatternAndNoOther) {
     disk_->remove_class_files();
     EXPECT_EQ(names(), (std::vector<std::string>{"CLASS03.DAT.NEW", "PRINTOPT.PRF", "XCLASS04.DAT",
                                                  "class02.dat"}));
+}
+
+// The disk's own temporary names always go; another "~" name only with an end it is given; a
+// folder of such a name stays.
+TEST_F(DiskTest, RemovesItsOwnLeftoversAndThoseOfTheEndsGiven) {
+    const std::vector<std::string> others{"CLASS01.DAT", "~CLASS02.DAT.TMP", "CLASS03.DAT.SET",
+                                          "~.SET", "X~CLASS04.DAT.NEW"};
+    struct Case {
+        const char* what;
+        std::vector<std::string_view> ends;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases{
+        {"no other ends", {}, {"~CLASS06.DAT.SET"}},
+        {"the marking period's end", {".SET"}, {}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& n : others)
+            put(n, "x\r\n");
+        put("~CLASS05.DAT.NEW", "x\r\n");
+        put("~CLASS06.DAT.SET", "x\r\n");
+        std::filesystem::create_directory(dir_ / "~CLASS07.DAT.NEW");
+        disk_->remove_leftovers(c.ends);
+        std::vector<std::string> expected = others;
+        expected.insert(expected.end(), c.left.begin(), c.left.end());
+        expected.push_back("~CLASS07.DAT.NEW");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names(), expected) << c.what;
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directory(dir_);
+    }
 }
 
 TEST_F(DiskTest, FaultyDiskFailsTheNthOperationAndRunsOutOfSpace) {
@@ -357,6 +391,48 @@ TEST_F(DiskTest, FaultyDiskCountsAndFailsTheOperationsOfGrowingFiles) {
     faulty.write_at("LOGS/A", 0, "1");
     EXPECT_EQ(failure_code([&] { faulty.read_part("LOGS/A", 0, 1); }), code::kDriveNotReady);
     EXPECT_EQ(faulty.read_part("LOGS/A", 0, 1), "1");
+}
+
+// present answers what probe finds, without an exception for a name that holds nothing: false
+// where probe fails with 53, true where it succeeds, and probe's own failure for every other name
+// (a folder, a FIFO, a device, a link to nothing), on this machine's disk and on a disk whose
+// failures are made.
+TEST_F(DiskTest, PresentFindsWhatProbeFindsAndPassesOverAMissingName) {
+    put("CLASS01.DAT", "A\r\n");
+    ASSERT_EQ(::mkfifo((dir_ / "CLASS02.DAT").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir_ / "CLASS03.DAT");
+    std::filesystem::create_symlink("/dev/null", dir_ / "CLASS04.DAT");
+    std::filesystem::create_symlink(dir_ / "GONE.DAT", dir_ / "CLASS05.DAT");
+    std::filesystem::create_symlink(dir_ / "CLASS01.DAT", dir_ / "CLASS06.DAT");
+    struct Case {
+        const char* name;
+        int code;  // of probe, and of present unless 0 or 53
+    };
+    const Case cases[] = {{"CLASS01.DAT", 0},
+                          {"CLASS02.DAT", code::kAccessError},
+                          {"CLASS03.DAT", code::kAccessError},
+                          {"CLASS04.DAT", code::kAccessError},
+                          {"CLASS05.DAT", code::kAccessError},
+                          {"CLASS06.DAT", 0},
+                          {"CLASS07.DAT", code::kFileNotFound}};
+    FaultyDisk faulty(*disk_);
+    for (Disk* disk : {disk_.get(), static_cast<Disk*>(&faulty)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(failure_code([&] { disk->probe(c.name); }), c.code);
+            bool found = false;
+            const int code = failure_code([&] { found = disk->present(c.name); });
+            EXPECT_EQ(code, c.code == code::kFileNotFound ? 0 : c.code);
+            EXPECT_EQ(found, c.code == 0);
+        }
+    }
+    // A failure made for the probe is present's: 53 passes the name over, another is thrown.
+    faulty.fail(DiskOp::kProbe, 1, code::kFileNotFound, "CLASS01.DAT");
+    EXPECT_FALSE(faulty.present("CLASS01.DAT"));
+    faulty.heal();
+    faulty.fail(DiskOp::kProbe, 1, code::kDriveNotReady, "CLASS01.DAT");
+    EXPECT_EQ(failure_code([&] { faulty.present("CLASS01.DAT"); }), code::kDriveNotReady);
+    EXPECT_TRUE(faulty.present("CLASS01.DAT"));
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/faulty_disk.hpp"
 #include "platform/settings.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::platform {
 namespace {
+
+using testing::FaultyDisk;
 
 namespace fs = std::filesystem;
 

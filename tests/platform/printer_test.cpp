@@ -21,12 +21,14 @@
 #include <thread>
 
 #include "platform/console.hpp"
-#include "platform/faulty_disk.hpp"
 #include "platform/settings.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::platform {
 namespace {
+
+using testing::FaultyCalls;
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -226,7 +228,8 @@ TEST(FilePrinter, WhatCannotBeOpenedIsUnavailable) {
 }
 
 TEST(FilePrinter, AFullDeviceIsOutOfPaper) {
-    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    // Every Linux system has /dev/full; a container without it fails here, loudly.
+    ASSERT_EQ(::access("/dev/full", W_OK), 0) << "no writable /dev/full";
     auto p = make_file_printer("/dev/full");
     EXPECT_EQ(failure_code([&] { p->print("LINE"); }), printer_code::kOutOfPaper);
 }
@@ -482,9 +485,14 @@ TEST(PipePrinter, BytesLeftUnreadWhenTheCommandEndsAreABrokenPipe) {
         TempDir dir;
         const std::string out = dir / "OUT";
         const std::string mark = dir / "MARK";
+        // The first run takes what it takes only once the whole report is in the pipe, so that it
+        // can never leave before the last line was written, however busy the machine.
+        const std::string go = dir / "GO";
         auto p = make_printer("|if [ -e '" + mark + "' ]; then cat >> '" + out + "'; else touch '" +
-                              mark + "'; " + c.first_run + " >> '" + out + "'; fi");
+                              mark + "'; while [ ! -e '" + go + "' ]; do sleep 0.01; done; " +
+                              c.first_run + " >> '" + out + "'; fi");
         const std::string report = small_report(*p);
+        std::ofstream{go}.flush();
         EXPECT_EQ(failure_code([&] { p->end_report(); }), printer_code::kTimeout);
         EXPECT_EQ(read_file(out), report.substr(0, c.first_run_keeps));
         EXPECT_EQ(failure_code([&] { p->end_report(); }), 0);
@@ -495,8 +503,8 @@ TEST(PipePrinter, BytesLeftUnreadWhenTheCommandEndsAreABrokenPipe) {
 volatile std::sig_atomic_t g_stop = 0;
 
 // A signal that asks the program to stop ends every wait of a job for its command, whatever the
-// command is doing: taking nothing, or holding on after it has read the whole job. The break
-// comes, and the command is ended with its process group.
+// command is doing: taking nothing, or holding on after it has read the whole job. The stop
+// comes (the break, once the gateway has it), and the command is ended with its process group.
 TEST(PipePrinter, ASignalToStopEndsEveryWaitForTheCommand) {
     struct sigaction on_signal {
     }, was{};
@@ -533,7 +541,7 @@ TEST(PipePrinter, ASignalToStopEndsEveryWaitForTheCommand) {
                 p->print(std::string(c.bytes, 'X'));
                 p->end_report();
             },
-            BreakExit);
+            PrinterStopped);
         stopper.join();
         ASSERT_FALSE(command.empty());
         EXPECT_TRUE(all_end(command));
@@ -584,7 +592,7 @@ TEST(PipePrinter, ARunThatFailsOrIsGivenUpIsEndedWithItsProcessGroup) {
 }
 
 // A command that takes nothing holds the write up; a signal that asks the program to stop ends
-// the wait with the break.
+// the wait with a stop, which the gateway turns into the break.
 TEST(PipePrinter, ASignalToStopEndsAWriteThatWaits) {
     struct sigaction on_alarm {
     }, was{};
@@ -596,7 +604,7 @@ TEST(PipePrinter, ASignalToStopEndsAWriteThatWaits) {
     p->set_stop_check([] { return true; });
     itimerval soon{{0, 0}, {0, 100'000}};
     ::setitimer(ITIMER_REAL, &soon, nullptr);
-    EXPECT_THROW(p->print(std::string(1 << 20, 'X')), BreakExit);
+    EXPECT_THROW(p->print(std::string(1 << 20, 'X')), PrinterStopped);
     ::sigaction(SIGALRM, &was, nullptr);
     p->drop_report();
 }

@@ -1,23 +1,28 @@
 // The real scoreloom executable run in tmux: its first screens, its exit status, and the terminal
 // it leaves behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.hpp"
+#include "support/e2e_tmux.hpp"
 
 #ifndef SCORELOOM_EXE
 #error "SCORELOOM_EXE must name the scoreloom executable"
@@ -25,260 +30,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace scoreloom::testing::e2e;
 
-// Tries of a poll, and the pause between two. Nothing is measured: a screen that never appears
-// fails after the last try.
-constexpr int kTries = 400;
-constexpr useconds_t kPauseMicros = 25'000;
-
-std::string quote(std::string_view s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
-
-struct Ran {
-    int status = -1;
-    std::string output;
-};
-
-Ran run(const std::string& command) {
-    Ran ran;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return ran;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        ran.output.append(buffer, n);
-    const int status = pclose(pipe);
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return ran;
-}
-
-bool tmux_installed() {
-    return run("command -v tmux").status == 0;
-}
-
-// One terminal row as characters, decoded from UTF-8 and padded to 80 columns.
-std::u32string decode_row(std::string_view line) {
-    std::u32string out;
-    for (std::size_t i = 0; i < line.size();) {
-        const unsigned char b = static_cast<unsigned char>(line[i]);
-        int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-        char32_t c = extra == 0   ? b
-                     : extra == 1 ? (b & 0x1F)
-                     : extra == 2 ? (b & 0x0F)
-                                  : (b & 0x07);
-        for (int k = 1; k <= extra && i + k < line.size(); ++k) {
-            c = (c << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
-        }
-        out += c;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    if (out.size() < 80) out.append(80 - out.size(), U' ');
-    return out;
-}
-
-using Pane = std::vector<std::u32string>;  // rows 1-25 as elements 0-24
-
-// The text at a row and column (both from 1) for the length of the expected text.
-std::u32string at(const Pane& pane, int row, int col, std::size_t length) {
-    if (row < 1 || row > static_cast<int>(pane.size())) return U"";
-    return pane[static_cast<std::size_t>(row - 1)].substr(static_cast<std::size_t>(col - 1),
-                                                          length);
-}
-
-std::string utf8(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text)
-        scoreloom::platform::cp437::append_utf8(out, c);
-    return out;
-}
-
-bool shows_text(const Pane& pane, int row, int col, std::u32string_view text) {
-    return at(pane, row, col, text.size()) == text;
-}
-
-::testing::AssertionResult shows(const Pane& pane, int row, int col, std::u32string_view text) {
-    if (shows_text(pane, row, col, text)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "expected \"" << utf8(text) << "\" at row " << row << " column " << col
-           << "; the row reads \"" << utf8(pane[static_cast<std::size_t>(row - 1)]) << "\"";
-}
-
-bool contains(const Pane& pane, std::u32string_view text) {
-    for (const std::u32string& row : pane) {
-        if (row.find(text) != std::u32string::npos) return true;
-    }
-    return false;
-}
-
-// A tmux server of its own (its socket in a new temporary directory), with scoreloom in its one
-// pane at 80 x 25, working in a new empty directory. A small shell around scoreloom writes its
-// exit status to a file and then keeps the pane open, so that the terminal as scoreloom left it
-// can be read (tmux reads the cursor of a dead pane as hidden whatever the program did).
-class ScoreloomInTmux {
+// The program in tmux, named by the build.
+class ScoreloomInTmux : public ProgramInTmux {
   public:
-    ScoreloomInTmux() {
-        char pattern[] = "/tmp/scoreloom-e2e-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) return;
-        dir_ = made;
-        std::error_code failed;
-        fs::create_directory(work_dir(), failed);
-        if (failed) dir_.clear();
-    }
-    ~ScoreloomInTmux() {
-        run(tmux("kill-server"));
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
-    }
-    ScoreloomInTmux(const ScoreloomInTmux&) = delete;
-    ScoreloomInTmux& operator=(const ScoreloomInTmux&) = delete;
-
-    // Starts scoreloom in a pane of the given size. The shell around it also records the
-    // terminal settings (stty -g) before scoreloom starts and after it ends, and scoreloom's
-    // process id; it dumps no core when a signal ends scoreloom, and the sanitizers leave the
-    // fatal signals to the program and their default actions. With a job control shell, the
-    // command is typed into an interactive shell, which runs it as a job of its own (a process
-    // group that a stop signal can stop); otherwise the pane runs the command itself.
-    bool start(int columns = 80, int rows = 25, const std::string& term = "xterm-256color",
-               bool job_control_shell = false) {
-        if (dir_.empty()) return false;
-        const std::string wrapper =
-            "ulimit -c 0; stty -g > \"$2\"; "
-            "/bin/sh -c 'echo $$ > \"$1\"; exec \"$0\"' \"$0\" \"$3\"; "
-            "s=$?; stty -g > \"$4\"; echo $s > \"$1\"; exec sleep 600";
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string asan_options =
-            std::string(asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
-            "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
-        const std::string command =
-            "env -u LC_ALL -u LC_CTYPE -u SCORELOOM_DISPLAY -u NO_COLOR -u SCORELOOM_OWNER "
-            "TERM=" +
-            term + " LANG=C.UTF-8 ASAN_OPTIONS=" + quote(asan_options) + " /bin/sh -c " +
-            quote(wrapper) + " " + quote(SCORELOOM_EXE) + " " + quote(status_file().string()) +
-            " " + quote(settings_file("before").string()) + " " + quote(pid_file().string()) + " " +
-            quote(settings_file("after").string());
-        const std::string session = "new-session -d -s scoreloom -x " + std::to_string(columns) +
-                                    " -y " + std::to_string(rows) + " -c " +
-                                    quote(work_dir().string()) + " ";
-        if (!job_control_shell) return run(tmux(session + quote(command))).status == 0;
-        if (run(tmux(session + quote("exec bash --norc --noprofile -i"))).status != 0) return false;
-        run(tmux("send-keys -t " + target() + " -l " + quote(command)));
-        return run(tmux("send-keys -t " + target() + " Enter")).status == 0;
-    }
-
-    // The terminal settings recorded before scoreloom started ("before") or after it ended.
-    std::string settings(const char* when) const {
-        std::ifstream in(settings_file(when));
-        std::string line;
-        std::getline(in, line);
-        return line;
-    }
-
-    // scoreloom's process id, once it has started.
-    std::optional<pid_t> pid() const {
-        for (int i = 0; i < kTries; ++i) {
-            std::ifstream in(pid_file());
-            long pid = 0;
-            std::string rest;
-            if (in >> pid && std::getline(in, rest) && pid > 0) return static_cast<pid_t>(pid);
-            usleep(kPauseMicros);
-        }
-        return std::nullopt;
-    }
-
-    // Sends bytes to scoreloom exactly as given, as a terminal would.
-    void send_bytes(std::string_view bytes) const {
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string hex;
-        for (char c : bytes) {
-            const auto b = static_cast<unsigned char>(c);
-            hex += ' ';
-            hex += kHex[b >> 4];
-            hex += kHex[b & 15];
-        }
-        run(tmux("send-keys -t " + target() + " -H" + hex));
-    }
-
-    void resize(int columns, int rows) const {
-        run(tmux("resize-window -t " + target() + " -x " + std::to_string(columns) + " -y " +
-                 std::to_string(rows)));
-    }
-
-    // True while scoreloom has not ended.
-    bool running() const { return !fs::exists(status_file()); }
-
-    Pane capture() const {
-        Pane pane;
-        std::istringstream lines(run(tmux("capture-pane -p -t " + target())).output);
-        std::string line;
-        while (pane.size() < 25 && std::getline(lines, line))
-            pane.push_back(decode_row(line));
-        while (pane.size() < 25)
-            pane.push_back(decode_row(""));
-        return pane;
-    }
-
-    // Captures the pane until the condition holds; the last capture either way.
-    Pane wait_for(const std::function<bool(const Pane&)>& condition) const {
-        Pane pane;
-        for (int i = 0; i < kTries; ++i) {
-            pane = capture();
-            if (condition(pane)) break;
-            usleep(kPauseMicros);
-        }
-        return pane;
-    }
-
-    void send_keys(const std::string& keys) const {
-        run(tmux("send-keys -t " + target() + " " + keys));
-    }
-
-    // A tmux format of the pane, such as #{cursor_flag}.
-    std::string format(const std::string& fmt) const {
-        std::string out = run(tmux("display-message -p -t " + target() + " " + quote(fmt))).output;
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-            out.pop_back();
-        return out;
-    }
-
-    // The exit status scoreloom ended with, once it has ended.
-    std::optional<int> wait_for_exit() const {
-        const fs::path file = status_file();
-        for (int i = 0; i < kTries; ++i) {
-            std::ifstream in(file);
-            int status = -1;
-            std::string rest;
-            // The shell writes the number and its line end in one go; a complete line is needed.
-            if (in >> status && std::getline(in, rest) && !in.bad()) return status;
-            usleep(kPauseMicros);
-        }
-        return std::nullopt;
-    }
-
-  private:
-    std::string tmux(const std::string& args) const {
-        return "env -u TMUX tmux -S " + quote((fs::path(dir_) / "tmux.sock").string()) +
-               " -f /dev/null " + args;
-    }
-    fs::path work_dir() const { return fs::path(dir_) / "work"; }
-    fs::path status_file() const { return fs::path(dir_) / "exit-status"; }
-    fs::path pid_file() const { return fs::path(dir_) / "pid"; }
-    fs::path settings_file(const char* when) const {
-        return fs::path(dir_) / (std::string("stty-") + when);
-    }
-    std::string target() const { return quote("=scoreloom:0.0"); }
-
-    std::string dir_;
+    ScoreloomInTmux() : ProgramInTmux(SCORELOOM_EXE) {}
 };
 
 bool title_shown(const Pane& pane) {
@@ -337,7 +94,7 @@ void expect_terminal_restored(const ScoreloomInTmux& tmux) {
 class TerminalEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(tmux_installed()) << "tmux is not installed (scripts/setup test installs it)";
         ASSERT_TRUE(tmux_.start());
         const Pane title = tmux_.wait_for(title_shown);
         ASSERT_TRUE(title_shown(title)) << "the title screen did not appear";
@@ -363,6 +120,24 @@ TEST_F(TerminalEndToEnd, QuitFromTheMainMenuEndsWithStatusZero) {
     expect_terminal_restored(tmux_);
 }
 
+// What only a workbook's import or export needs is not loaded with the program: libzip,
+// libxlsxwriter and the libraries behind them (libcrypto ...) took longer to load than all the
+// rest of a start.
+TEST_F(TerminalEndToEnd, TheProgramLoadsNoLibraryOnlyAnImportNeeds) {
+    const std::optional<pid_t> pid = tmux_.pid();
+    ASSERT_TRUE(pid.has_value()) << "no process id";
+    std::ifstream maps("/proc/" + std::to_string(*pid) + "/maps");
+    std::string line;
+    int mapped = 0;
+    while (std::getline(maps, line)) {
+        ++mapped;
+        for (const char* library : {"libzip", "libxlsxwriter", "libminizip", "libcrypto"}) {
+            EXPECT_EQ(line.find(library), std::string::npos) << line;
+        }
+    }
+    EXPECT_GT(mapped, 0);
+}
+
 TEST_F(TerminalEndToEnd, CtrlCAtTheMainMenuIsTheBreakWithStatus130) {
     tmux_.send_keys("C-c");
     const std::optional<int> status = tmux_.wait_for_exit();
@@ -376,27 +151,10 @@ bool class_menu_shown(const Pane& pane) {
            shows_text(pane, 9, 31, U"1. CREATE NEW CLASS");
 }
 
-// The state letter of a process (R, S, T for stopped ...), as /proc shows it.
-char process_state(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    const std::size_t end = line.rfind(')');
-    return end == std::string::npos || end + 2 >= line.size() ? '?' : line[end + 2];
-}
-
-bool stopped(pid_t pid) {
-    for (int i = 0; i < kTries; ++i) {
-        if (process_state(pid) == 'T') return true;
-        usleep(kPauseMicros);
-    }
-    return false;
-}
-
 // Stopped by a job control stop, the program gives the terminal back as it was; continued, it
 // takes it again, draws the whole screen anew and reads keys as before.
 TEST(JobControl, AStopGivesTheTerminalBackAndAContinueDrawsTheScreenAgain) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_installed()) << "tmux is not installed (scripts/setup test installs it)";
     ScoreloomInTmux tmux;
     ASSERT_TRUE(tmux.start(80, 25, "xterm-256color", true));
     ASSERT_TRUE(title_shown(tmux.wait_for(title_shown))) << "the title screen did not appear";
@@ -408,7 +166,7 @@ TEST(JobControl, AStopGivesTheTerminalBackAndAContinueDrawsTheScreenAgain) {
     const std::string fd0 = "/proc/" + std::to_string(*pid) + "/fd/0";
     ASSERT_GT(::readlink(fd0.c_str(), tty, sizeof tty - 1), 0);
     const auto settings_now = [&] {
-        std::string out = run("stty -g < " + quote(tty)).output;
+        std::string out = shell("stty -g < " + quote(tty)).output;
         while (!out.empty() && out.back() == '\n')
             out.pop_back();
         return out;
@@ -476,7 +234,7 @@ bool subject_field_shown(const Pane& pane) {
 class TerminalKeys : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TerminalKeys, AsTheTerminalSendsThem) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_installed()) << "tmux is not installed (scripts/setup test installs it)";
     ScoreloomInTmux tmux;
     ASSERT_TRUE(tmux.start(80, 25, GetParam()));
     ASSERT_TRUE(title_shown(tmux.wait_for(title_shown))) << "the title screen did not appear";
@@ -538,20 +296,119 @@ INSTANTIATE_TEST_SUITE_P(BothTerminalTypes, TerminalKeys,
                              return name;
                          });
 
-// The rows of the pane as one text, each row's trailing blanks taken off.
-std::u32string pane_text(const Pane& pane) {
-    std::u32string text;
-    for (const std::u32string& row : pane) {
-        const std::size_t last = row.find_last_not_of(U' ');
-        if (last == std::u32string::npos) continue;
-        if (!text.empty()) text += U' ';
-        text += row.substr(0, last + 1);
-    }
-    return text;
+// A class made in CREATE NEW CLASS with accented letters typed as the terminal sends them, in
+// UTF-8: the letters as they come, and a letter with a combining accent after it. Each is
+// echoed as itself, one column a letter, stored as its code page byte and shown on the roster;
+// the euro sign, which the code page lacks, leaves nothing.
+TEST_F(TerminalEndToEnd, AccentedNamesTypedAreStoredAsCodePageBytesAndShownOnTheRoster) {
+    const auto showing = [&](int row, int col, std::u32string_view text) {
+        const Pane pane =
+            tmux_.wait_for([&](const Pane& p) { return shows_text(p, row, col, text); });
+        return shows(pane, row, col, text);
+    };
+    tmux_.send_keys("1");
+    ASSERT_TRUE(class_menu_shown(tmux_.wait_for(class_menu_shown)));
+    tmux_.send_keys("1");
+    ASSERT_TRUE(subject_field_shown(tmux_.wait_for(subject_field_shown)));
+    tmux_.send_bytes("Espa\xc3\xb1ol");
+    ASSERT_TRUE(showing(12, 27, U"Español "));
+    EXPECT_EQ(tmux_.format("#{cursor_x},#{cursor_y}"), "33,11");
+    tmux_.send_bytes("\r");
+    ASSERT_TRUE(showing(17, 25, U"1. ENTER STUDENTS FROM KEYBOARD"));
+    tmux_.send_keys("1");
+    ASSERT_TRUE(showing(7, 10, U"STUDENT NO. 1:"));
+
+    tmux_.send_bytes(
+        "N\xc3\xba\xc3\xb1"
+        "ez, Jos\xe2\x82\xac\xc3\xa9");
+    ASSERT_TRUE(showing(7, 27, U"Núñez, José "));
+    EXPECT_EQ(tmux_.format("#{cursor_x},#{cursor_y}"), "37,6");
+    EXPECT_TRUE(shows(tmux_.capture(), 7, 53, U"║"));
+    tmux_.send_bytes("\r");
+    ASSERT_TRUE(showing(8, 10, U"STUDENT NO. 2:"));
+    tmux_.send_bytes("Zoe\xcc\x88 Adams\r");
+    ASSERT_TRUE(showing(9, 10, U"STUDENT NO. 3:"));
+    EXPECT_TRUE(shows(tmux_.capture(), 8, 27, U"Zoë Adams "));
+    tmux_.send_bytes("\r");
+    ASSERT_TRUE(showing(12, 25, U"CONFIRM ESTABLISHMENT OF NEW CLASS"));
+    tmux_.send_keys("p");
+    ASSERT_TRUE(showing(10, 29, U"NEW CLASS NOW ESTABLISHED"));
+    EXPECT_TRUE(shows(tmux_.capture(), 14, 29, U"SUBJECT:  Español"));
+    EXPECT_EQ(tmux_.file("CLASS01.DAT"),
+              "Espa\xA4ol\r\n 2 \r\nN\xA3\xA4"
+              "ez, Jos\x82\r\nZo\x89 Adams\r\n 0 \r\n");
+
+    // The roster, through the examine menu.
+    tmux_.send_keys("Space");
+    ASSERT_TRUE(menu_shown(tmux_.wait_for(menu_shown)));
+    tmux_.send_keys("4");
+    ASSERT_TRUE(showing(2, 32, U"║  EXAMINE DATA  ║"));
+    tmux_.send_keys("2");
+    ASSERT_TRUE(showing(5, 5, U" 1. Núñez, José "));
+    EXPECT_TRUE(shows(tmux_.capture(), 6, 5, U" 2. Zoë Adams "));
+    EXPECT_TRUE(shows(tmux_.capture(), 2, 40, U"SUBJECT: Español  ║"));
+    tmux_.send_keys("m");
+    ASSERT_TRUE(menu_shown(tmux_.wait_for(menu_shown)));
+    tmux_.send_keys("9");
+    const std::optional<int> status = tmux_.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 0);
+}
+
+// The palette reaches the terminal in its colours (the PC's numbers turned into the terminal's):
+// the title screen's normal colours (bright white on blue), its name (blinking red on white) and
+// its prompt (blue on white), and the emphasis colours (black on white) of a screen drawn later,
+// the backup's echo of a drive letter.
+TEST(Colours, EachRoleIsShownInItsColours) {
+    ASSERT_TRUE(tmux_installed()) << "tmux is not installed (scripts/setup test installs it)";
+    ScoreloomInTmux tmux;
+    tmux.put_file("CLASS01.DAT", "CHEMISTRY\r\n 0 \r\n 0 \r\n");
+    ASSERT_TRUE(tmux.start());
+    ASSERT_TRUE(title_shown(tmux.wait_for(title_shown))) << "the title screen did not appear";
+    const CellColours normal{15, 4, false}, title{1, 7, true}, highlight{4, 7, false},
+        emphasis{0, 7, false};
+    const auto colour_at = [](const std::vector<std::vector<CellColours>>& cells, int row,
+                              int col) {
+        return cells.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(col - 1));
+    };
+    const std::vector<std::vector<CellColours>> cells = tmux.capture_colours();
+    ASSERT_EQ(cells.size(), 25u);
+    EXPECT_EQ(colour_at(cells, 1, 1), normal);    // the outer frame
+    EXPECT_EQ(colour_at(cells, 10, 26), normal);  // the block
+    EXPECT_EQ(colour_at(cells, 7, 31), normal);   // BRINDLECOTE
+    EXPECT_EQ(colour_at(cells, 12, 37), title);   // SCORELOOM
+    EXPECT_EQ(colour_at(cells, 12, 45), title);
+    EXPECT_EQ(colour_at(cells, 12, 46), normal);
+    EXPECT_EQ(colour_at(cells, 25, 30), highlight);  // PRESS ANY KEY FOR MENU
+    EXPECT_EQ(colour_at(cells, 25, 51), highlight);
+
+    tmux.send_keys("Space");
+    ASSERT_TRUE(menu_shown(tmux.wait_for(menu_shown)));
+    tmux.send_keys("8");
+    ASSERT_TRUE(shows_text(tmux.wait_for([](const Pane& p) {
+        return shows_text(p, 8, 29, U"1.  BACK UP ALL CLASSES");
+    }),
+                           8, 29, U"1.  BACK UP ALL CLASSES"));
+    tmux.send_keys("1");
+    const auto source_asked = [](const Pane& p) {
+        return shows_text(p, 8, 15, U"SOURCE DRIVE (A, B, OR C):");
+    };
+    ASSERT_TRUE(source_asked(tmux.wait_for(source_asked)));
+    tmux.send_keys("b");
+    const auto echoed = [](const Pane& p) { return shows_text(p, 8, 47, U"b"); };
+    ASSERT_TRUE(echoed(tmux.wait_for(echoed)));
+    const std::vector<std::vector<CellColours>> later = tmux.capture_colours();
+    ASSERT_EQ(later.size(), 25u);
+    EXPECT_EQ(colour_at(later, 8, 47), emphasis);
+    EXPECT_EQ(colour_at(later, 8, 15), normal);
+    tmux.send_keys("C-c");
+    const std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 130);
 }
 
 TEST(TerminalSize, ATerminalTooSmallSaysHowToEndTheProgramUntilEnlarged) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_installed()) << "tmux is not installed (scripts/setup test installs it)";
     ScoreloomInTmux tmux;
     ASSERT_TRUE(tmux.start(60, 20));
     const std::u32string notice =
@@ -561,11 +418,98 @@ TEST(TerminalSize, ATerminalTooSmallSaysHowToEndTheProgramUntilEnlarged) {
         [&](const Pane& p) { return pane_text(p).find(U"saving") != std::u32string::npos; });
     EXPECT_EQ(pane_text(pane), notice);
     // Keys other than the break are thrown away; enlarged, the terminal shows the title screen.
+    // The terminal grows only once the program has read the key, so that the key is one typed on
+    // the small terminal, however busy the machine.
+    const std::optional<pid_t> pid = tmux.pid();
+    ASSERT_TRUE(pid.has_value()) << "no process id";
+    const long before = bytes_read(*pid);
     tmux.send_keys("Space");
+    ASSERT_TRUE(has_read(*pid, before, 1)) << "the key was never read";
     tmux.resize(80, 25);
     const Pane title = tmux.wait_for(title_shown);
     ASSERT_TRUE(title_shown(title)) << "the title screen did not appear after the resize";
     expect_title_screen(title);
+    ASSERT_TRUE(poll_until([&] { return waiting_for_input(*pid); }));
+    EXPECT_TRUE(title_shown(tmux.capture())) << "the key typed while small was taken";
+    tmux.send_keys("C-c");
+    const std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 130);
+}
+
+// A key sent to the notice but still unread when the terminal grows (the program was busy, here
+// stopped, meanwhile) was typed on the small terminal all the same: it is thrown away, and the
+// title screen comes back.
+TEST(TerminalSize, AKeySentToTheNoticeAndReadOnlyAfterTheTerminalGrewIsThrownAway) {
+    ASSERT_TRUE(tmux_installed()) << "tmux is not installed (scripts/setup test installs it)";
+    ScoreloomInTmux tmux;
+    ASSERT_TRUE(tmux.start(60, 20));
+    const auto notice_shown = [](const Pane& p) {
+        const std::u32string text = pane_text(p);
+        return text.find(U"this one is 60x20") != std::u32string::npos &&
+               text.find(U"without saving.") != std::u32string::npos;
+    };
+    ASSERT_TRUE(notice_shown(tmux.wait_for(notice_shown))) << "the notice did not appear";
+    const std::optional<pid_t> pid = tmux.pid();
+    ASSERT_TRUE(pid.has_value()) << "no process id";
+    const std::string tty = tmux.tty();
+    ASSERT_TRUE(poll_until([&] { return waiting_for_input(*pid); }));
+
+    ASSERT_EQ(::kill(*pid, SIGSTOP), 0);
+    ASSERT_TRUE(stopped(*pid)) << "scoreloom did not stop";
+    tmux.send_keys("Space");
+    ASSERT_TRUE(poll_until([&] { return unread_bytes(tty) >= 1; })) << "the key never came";
+    tmux.resize(80, 25);
+    ASSERT_TRUE(poll_until([&] { return signal_pending(*pid, SIGWINCH); }))
+        << "the resize was never signalled";
+    ASSERT_EQ(::kill(*pid, SIGCONT), 0);
+
+    const Pane drawn = tmux.wait_for([](const Pane& p) { return title_shown(p) || menu_shown(p); });
+    ASSERT_TRUE(title_shown(drawn) || menu_shown(drawn)) << "nothing was drawn after the resize";
+    ASSERT_TRUE(poll_until([&] { return unread_bytes(tty) == 0 && waiting_for_input(*pid); }));
+    const Pane after = tmux.capture();
+    EXPECT_TRUE(title_shown(after)) << "the key sent to the notice was taken";
+    EXPECT_FALSE(menu_shown(after));
+    tmux.send_keys("C-c");
+    const std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
+    EXPECT_EQ(*status, 130);
+}
+
+// The parts of a key's sequence that reach the program apart, as over a slow remote link, are
+// one key: the program waits the escape delay (ESCDELAY, in milliseconds) for the rest. Here the
+// tail of Ctrl+Up comes long after the program began to wait for it, and Ctrl+Up, refused by the
+// subject field, types nothing.
+TEST(EscapeDelay, TheTailOfASequenceThatComesLateIsStillOneKey) {
+    ASSERT_TRUE(tmux_installed()) << "tmux is not installed (scripts/setup test installs it)";
+    ScoreloomInTmux tmux;
+    ASSERT_TRUE(tmux.start(80, 25, "xterm-256color", false, "ESCDELAY=10000"));
+    ASSERT_TRUE(title_shown(tmux.wait_for(title_shown))) << "the title screen did not appear";
+    tmux.send_keys("Space");
+    ASSERT_TRUE(menu_shown(tmux.wait_for(menu_shown)));
+    tmux.send_keys("1");
+    ASSERT_TRUE(class_menu_shown(tmux.wait_for(class_menu_shown)));
+    tmux.send_keys("1");
+    ASSERT_TRUE(subject_field_shown(tmux.wait_for(subject_field_shown)));
+    tmux.send_keys("AB");
+    ASSERT_TRUE(shows_text(
+        tmux.wait_for([](const Pane& p) { return shows_text(p, 12, 27, U"AB"); }), 12, 27, U"AB"));
+
+    const std::optional<pid_t> pid = tmux.pid();
+    ASSERT_TRUE(pid.has_value()) << "no process id";
+    ASSERT_TRUE(poll_until([&] { return waiting_for_input(*pid); }));
+    const long before = bytes_read(*pid);
+    tmux.send_bytes("\x1b[1;5");
+    ASSERT_TRUE(has_read(*pid, before, 5)) << "the start of the sequence was never read";
+    // What is tested is a late tail: it comes a good while after the program has read the start
+    // and begun to wait, longer than the delay would be without ESCDELAY (100 ms), far shorter
+    // than the delay it sets. A busy machine only makes it later.
+    usleep(400'000);
+    tmux.send_bytes("A");
+    tmux.send_keys("C");
+    const Pane typed = tmux.wait_for(
+        [](const Pane& p) { return at(p, 12, 27, 40).find(U'C') != std::u32string::npos; });
+    EXPECT_TRUE(shows(typed, 12, 27, U"ABC" + std::u32string(37, U' ')));
     tmux.send_keys("C-c");
     const std::optional<int> status = tmux.wait_for_exit();
     ASSERT_TRUE(status.has_value()) << "scoreloom did not end";
@@ -574,7 +518,7 @@ TEST(TerminalSize, ATerminalTooSmallSaysHowToEndTheProgramUntilEnlarged) {
 
 // The command line: --version and --help print and touch nothing; they need no terminal.
 TEST(CommandLine, VersionIsOneLine) {
-    const Ran ran = run(quote(SCORELOOM_EXE) + " --version </dev/null");
+    const Ran ran = shell(quote(SCORELOOM_EXE) + " --version </dev/null");
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.output, "scoreloom 0.1.0\n");
 }
@@ -583,7 +527,7 @@ TEST(CommandLine, VersionIsOneLine) {
 TEST(CommandLine, TextThatCannotBeWrittenEndsWithStatus1) {
     for (const char* option : {"--version", "--help"}) {
         const Ran ran =
-            run("{ " + quote(SCORELOOM_EXE) + " " + option + " </dev/null >/dev/full; }");
+            shell("{ " + quote(SCORELOOM_EXE) + " " + option + " </dev/null >/dev/full; }");
         EXPECT_EQ(ran.status, 1) << option;
         EXPECT_EQ(ran.output, "scoreloom: the text could not be written to the standard output\n")
             << option;
@@ -592,7 +536,7 @@ TEST(CommandLine, TextThatCannotBeWrittenEndsWithStatus1) {
 
 // Every command and every setting the program reads from the environment is in the help.
 TEST(CommandLine, HelpListsTheCommandsTheFirstKeysAndTheSettings) {
-    const Ran ran = run(quote(SCORELOOM_EXE) + " --help </dev/null");
+    const Ran ran = shell(quote(SCORELOOM_EXE) + " --help </dev/null");
     EXPECT_EQ(ran.status, 0);
     for (const char* line : {
              "Usage: scoreloom [--help | --version]",
@@ -616,6 +560,7 @@ TEST(CommandLine, HelpListsTheCommandsTheFirstKeysAndTheSettings) {
              "  SCORELOOM_PRINTER  where reports print: a file, appended to (PRINTER.TXT",
              "  SCORELOOM_DRIVE_A, SCORELOOM_DRIVE_B, SCORELOOM_DRIVE_C",
              "  TERM               the kind of terminal; it must be set and known to the",
+             "  ESCDELAY           milliseconds to wait for the rest of a key's sequence",
              "  LC_ALL, LC_CTYPE, LANG",
          }) {
         EXPECT_NE(ran.output.find(std::string(line) + "\n"), std::string::npos)

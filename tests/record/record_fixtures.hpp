@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/disk.hpp"
-#include "platform/faulty_disk.hpp"
 #include "record/class_file.hpp"
 #include "record/class_store.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::record::fixtures {
@@ -31,7 +31,7 @@ class Folder {
     Folder& operator=(const Folder&) = delete;
 
     // The disk the operations run on, with its faults.
-    platform::FaultyDisk& disk() { return disk_; }
+    testing::FaultyDisk& disk() { return disk_; }
     const std::filesystem::path& dir() const { return dir_; }
 
     void put(const std::string& name, const std::string& bytes) {
@@ -53,7 +53,7 @@ class Folder {
   private:
     std::filesystem::path dir_;
     std::unique_ptr<platform::Disk> posix_;
-    platform::FaultyDisk disk_;
+    testing::FaultyDisk disk_;
 };
 
 // The class files of a folder as the operations take them, read straight from its disk; counts

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "report_fixtures.hpp"
-#include "shell/palette.hpp"
 #include "support/harness.hpp"
+#include "ui/palette.hpp"
 
 namespace scoreloom::reports {
 namespace {
@@ -15,8 +15,8 @@ using fixtures::kBoxes;
 using fixtures::kHyphens;
 using fixtures::load_and_open_reports;
 using fixtures::printed_lines;
-using shell::Role;
 using testing::Harness;
+using ui::Role;
 
 std::string job(Harness& h, std::size_t n = 0) {
     EXPECT_GT(h.printer().jobs().size(), n);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "report_fixtures.hpp"
-#include "shell/palette.hpp"
 #include "support/harness.hpp"
+#include "ui/palette.hpp"
 
 namespace scoreloom::reports {
 namespace {
@@ -14,8 +14,8 @@ using fixtures::graded_class;
 using fixtures::kHyphens;
 using fixtures::load_and_open_reports;
 using fixtures::printed_lines;
-using shell::Role;
 using testing::Harness;
+using ui::Role;
 
 // The sheet of the example class's student, as the report lays it out, without page filling.
 std::vector<std::string> example_sheet(int j) {

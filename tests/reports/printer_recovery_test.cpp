@@ -9,8 +9,8 @@
 
 #include "platform/printer.hpp"
 #include "report_fixtures.hpp"
-#include "shell/palette.hpp"
 #include "support/harness.hpp"
+#include "ui/palette.hpp"
 
 namespace scoreloom::reports {
 namespace {
@@ -18,11 +18,11 @@ namespace {
 using fixtures::graded_class;
 using fixtures::load_and_open_reports;
 using fixtures::printed_lines;
-using platform::FaultyCalls;
 using platform::printer_code::kOutOfPaper;
 using platform::printer_code::kUnavailable;
-using shell::Role;
+using testing::FaultyCalls;
 using testing::Harness;
+using ui::Role;
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -145,6 +145,29 @@ TEST(PrinterRecovery, AJobRefusedAtItsEndIsNotCompleted) {
     EXPECT_EQ(printed_lines(s.h.printer().jobs()[0]).size(), 66u);
     EXPECT_EQ(s.h.trimmed_row(12), std::string(33, ' ') + "REPORT COMPLETED");
     EXPECT_EQ(s.h.text(25, 13, 13), "ANOTHER CLASS");
+}
+
+// A stop asked while the printer waits (a signal to end the program) is the break: the program
+// ends at once, the screen cleared, the report's job given up and nothing of it printed; no
+// recovery is shown.
+TEST(PrinterStop, EndsTheProgramAsTheBreakDoes) {
+    for (const int nth : {1, 12}) {
+        SCOPED_TRACE(nth);
+        PhysicsClass s;
+        s.h.printer_faults().stop_print(nth);
+        auto r = s.h.run(load_and_open_reports() + "1");
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.outcome.kind, app::Outcome::Kind::kBreak);
+        EXPECT_EQ(s.h.beeps(), 0);
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_EQ(s.h.trimmed_row(row), "") << row;
+        EXPECT_TRUE(s.h.printer().jobs().empty());
+        EXPECT_FALSE(s.h.printer().job_open());
+        ASSERT_EQ(s.h.printer().dropped().size(), nth == 1 ? 0u : 1u);
+        if (nth > 1) {
+            EXPECT_EQ(printed_lines(s.h.printer().dropped()[0]).size(), 11u);
+        }
+    }
 }
 
 // What the teacher sees and the printer's output holds at each recovery screen of a run.

@@ -11,8 +11,8 @@
 #include "platform/settings.hpp"
 #include "platform/terminal.hpp"
 #include "reports/grade_report.hpp"
-#include "shell/app.hpp"
 #include "support/harness.hpp"
+#include "ui/app.hpp"
 
 namespace scoreloom::reports {
 namespace {
@@ -46,12 +46,12 @@ int screens_drawn(int students) {
     platform::Settings settings;
     CountingTerminal terminal;
     platform::Console console(terminal);
-    shell::App app(console, *disk, printer, settings);
+    ui::App app(console, *disk, printer, settings);
     app.record = testing::example_class();
     app.record.student_count = students;
     for (int j = 1; j <= students; ++j)
         app.record.roster[static_cast<std::size_t>(j - 1)] = "STUDENT " + std::to_string(j);
-    EXPECT_EQ(class_grade_report(app), shell::Dest::kMainMenu);
+    EXPECT_EQ(class_grade_report(app), ui::Dest::kMainMenu);
     EXPECT_EQ(printer.jobs().size(), 1u);
     std::filesystem::remove_all(dir);
     return terminal.drawn();

@@ -1,8 +1,8 @@
 // The report menu and the options screen with the print options file.
 #include <gtest/gtest.h>
 
-#include "platform/faulty_disk.hpp"
 #include "report_fixtures.hpp"
+#include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
 
 namespace scoreloom::reports {

@@ -53,7 +53,10 @@ class KeySource {
             return Key::character(static_cast<std::uint8_t>(kLetters[roll(sizeof kLetters - 1)]));
         }
         if (pick < 600) return Key::character(platform::kEnter);
-        if (pick < 750) return Key::character(static_cast<std::uint8_t>(32 + roll(95)));
+        if (pick < 720) return Key::character(static_cast<std::uint8_t>(32 + roll(95)));
+        // The code page's letters and signs, and combining accents, as a terminal gives them.
+        if (pick < 745) return Key::character(static_cast<std::uint8_t>(128 + roll(128)));
+        if (pick < 750) return Key::combining(static_cast<char32_t>(0x300 + roll(0x70)));
         if (pick < 800) return Key::character(platform::kBackspace);
         if (pick < 880) return Key::character(static_cast<std::uint8_t>(roll(32)));
         if (pick < 999) {
@@ -115,7 +118,7 @@ void expect_no_temporary_files(const std::vector<std::string>& names, const char
 // class count with no gap; on a failing one an interrupted renumbering may leave a gap, which the
 // next start-up closes. After a quit with 9 no temporary file of a save is left.
 void expect_files_hold(const Harness& h, const RunResult& run, bool faults) {
-    if (run.ended && run.outcome.kind == shell::Outcome::Kind::kQuit)
+    if (run.ended && run.outcome.kind == app::Outcome::Kind::kQuit)
         expect_no_temporary_files(h.file_names(), "after a quit");
     std::vector<std::string> class_files;
     expect_class_files_read(h.dir(), &class_files);
@@ -262,7 +265,7 @@ std::set<std::string> soak(Harness& h, std::uint64_t seed, long total_keys, bool
         const std::size_t offered = script.size();
         RunResult r = h.run(script);
         visited.insert(h.visited().begin(), h.visited().end());
-        const bool fatal = r.ended && r.outcome.kind == shell::Outcome::Kind::kFatal;
+        const bool fatal = r.ended && r.outcome.kind == app::Outcome::Kind::kFatal;
         EXPECT_TRUE(faults || !fatal) << r.outcome.report << " after " << taken << " keys";
         if (fatal) visited.insert("fatal error report");
         // A run that ran out of keys was cut off in the middle, like a machine switched off.
@@ -333,7 +336,7 @@ TEST(Soak, RandomKeysOnAFailingDisk) {
     h.printer_faults().fail_end(2, 25);
     // The disk in drive A fills up, is write-protected or cannot be read now and then; drive B's
     // disk is taken out for a while and put back.
-    platform::FaultyDisk& drive_a = h.use_drive('A');
+    testing::FaultyDisk& drive_a = h.use_drive('A');
     for (int nth : {2, 7, 19, 41}) {
         drive_a.fail(platform::DiskOp::kCreate, nth, platform::code::kPermissionDenied);
         drive_a.fail(platform::DiskOp::kWrite, nth + 1, platform::code::kDiskFull);

@@ -10,8 +10,8 @@
 #include "platform/console.hpp"
 #include "platform/drives.hpp"
 #include "platform/keys.hpp"
-#include "shell/app.hpp"
-#include "shell/kit.hpp"
+#include "ui/app.hpp"
+#include "ui/kit.hpp"
 
 namespace scoreloom::testing {
 
@@ -82,12 +82,12 @@ std::string read_file(const std::filesystem::path& path) {
 
 Rig::Rig() : dir_(make_temp_dir()) {
     // Durable, as the program's own disk is; the calls record the flushes without waiting.
-    calls_ = std::make_unique<platform::FaultyCalls>();
+    calls_ = std::make_unique<testing::FaultyCalls>();
     disk_ = platform::make_posix_disk(dir_.string(), true, *calls_);
-    faulty_ = std::make_unique<platform::FaultyDisk>(*disk_);
+    faulty_ = std::make_unique<testing::FaultyDisk>(*disk_);
     console_ = std::make_unique<platform::Console>(terminal_);
-    app_ = std::make_unique<shell::App>(*console_, *faulty_, printer_, settings_);
-    shell::use(*app_, shell::Role::kNormal);
+    app_ = std::make_unique<ui::App>(*console_, *faulty_, printer_, settings_);
+    ui::use(*app_, ui::Role::kNormal);
 }
 
 Rig::~Rig() {
@@ -102,8 +102,8 @@ void Rig::keys(std::string_view notation) {
 const platform::Screen& Rig::screen() const {
     return console_->screen();
 }
-platform::Attr Rig::role(shell::Role r) const {
-    return shell::role_attr(r, app_->monochrome);
+platform::Attr Rig::role(ui::Role r) const {
+    return ui::role_attr(r, app_->monochrome);
 }
 void Rig::put_file(const std::string& name, const std::string& bytes) {
     write_file(dir_ / name, bytes);
@@ -115,9 +115,9 @@ std::string Rig::file(const std::string& name) const {
 Harness::Harness() {
     dir_ = make_temp_dir();
     // Durable, as the program's own disk is; the calls record the flushes without waiting.
-    calls_ = std::make_unique<platform::FaultyCalls>();
+    calls_ = std::make_unique<testing::FaultyCalls>();
     disk_ = platform::make_posix_disk(dir_.string(), true, *calls_);
-    faulty_ = std::make_unique<platform::FaultyDisk>(*disk_);
+    faulty_ = std::make_unique<testing::FaultyDisk>(*disk_);
     terminal_ = std::make_unique<ScriptTerminal>();
 }
 
@@ -129,13 +129,13 @@ Harness::~Harness() {
     }
 }
 
-platform::FaultyDisk& Harness::use_drive(char letter) {
-    platform::FaultyDisk& faults = use_drive(letter, make_temp_dir());
+testing::FaultyDisk& Harness::use_drive(char letter) {
+    testing::FaultyDisk& faults = use_drive(letter, make_temp_dir());
     drives_[static_cast<std::size_t>(platform::drive_index(letter))].temporary = true;
     return faults;
 }
 
-platform::FaultyDisk& Harness::use_drive(char letter, const std::filesystem::path& folder) {
+testing::FaultyDisk& Harness::use_drive(char letter, const std::filesystem::path& folder) {
     const int i = platform::drive_index(letter);
     if (i < 0) throw std::invalid_argument("no drive " + std::string(1, letter));
     Drive& d = drives_[static_cast<std::size_t>(i)];
@@ -145,13 +145,13 @@ platform::FaultyDisk& Harness::use_drive(char letter, const std::filesystem::pat
     d.disk.reset();
     d.folder = folder;
     d.temporary = false;
-    d.calls = std::make_unique<platform::FaultyCalls>();
+    d.calls = std::make_unique<testing::FaultyCalls>();
     d.disk = platform::make_drive_disk(folder.string(), dir_.string(), true, *d.calls);
-    d.faults = std::make_unique<platform::FaultyDisk>(*d.disk);
+    d.faults = std::make_unique<testing::FaultyDisk>(*d.disk);
     return *d.faults;
 }
 
-platform::FaultyCalls& Harness::drive_calls(char letter) {
+testing::FaultyCalls& Harness::drive_calls(char letter) {
     Drive& d = drives_.at(static_cast<std::size_t>(platform::drive_index(letter)));
     if (!d.calls) throw std::invalid_argument("no drive " + std::string(1, letter));
     return *d.calls;
@@ -228,7 +228,7 @@ void Harness::use_file_printer(const std::string& name) {
     real_printer_ = platform::make_file_printer((dir_ / name).string(), *calls_);
 }
 
-RunResult Harness::run(std::string_view keys, const std::function<void(shell::App&)>& prepare) {
+RunResult Harness::run(std::string_view keys, const std::function<void(ui::App&)>& prepare) {
     static constexpr std::string_view kWait = "<wait>";
     std::vector<std::vector<platform::Key>> batches;
     for (;;) {
@@ -241,7 +241,7 @@ RunResult Harness::run(std::string_view keys, const std::function<void(shell::Ap
 }
 
 RunResult Harness::run(const std::vector<platform::Key>& keys,
-                       const std::function<void(shell::App&)>& prepare,
+                       const std::function<void(ui::App&)>& prepare,
                        const std::vector<std::vector<platform::Key>>& later) {
     terminal_ = std::make_unique<ScriptTerminal>();
     terminal_->set_monochrome(monochrome_);
@@ -253,7 +253,7 @@ RunResult Harness::run(const std::vector<platform::Key>& keys,
         real_printer_ ? *real_printer_ : static_cast<platform::Printer&>(faulty_printer_);
     RunResult result;
     platform::Console console(*terminal_);
-    shell::App app(console, *faulty_, printer, settings_);
+    ui::App app(console, *faulty_, printer, settings_);
     try {
         app.drives.working_folder = dir_.string();
         for (std::size_t i = 0; i < drives_.size(); ++i) {
@@ -261,7 +261,7 @@ RunResult Harness::run(const std::vector<platform::Key>& keys,
             app.drives.disks[i] = drives_[i].faults.get();
             app.drives.folders[i] = drives_[i].folder.string();
         }
-        result.outcome = shell::run_program(app, prepare);
+        result.outcome = app::run_program(app, prepare);
         result.ended = true;
         result.keys_left = terminal_->take_keys_left();
     } catch (const ScriptTerminal::ScriptEnded&) {

@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "app/program.hpp"
 #include "platform/console.hpp"
 #include "platform/disk.hpp"
-#include "platform/faulty_disk.hpp"
-#include "platform/faulty_printer.hpp"
 #include "platform/printer.hpp"
 #include "platform/screen.hpp"
 #include "platform/settings.hpp"
 #include "platform/terminal.hpp"
 #include "record/class_record.hpp"
-#include "shell/palette.hpp"
-#include "shell/program.hpp"
+#include "support/faulty_disk.hpp"
+#include "support/faulty_printer.hpp"
+#include "ui/palette.hpp"
 
-namespace scoreloom::shell {
+namespace scoreloom::ui {
 struct App;
 }
 
@@ -110,7 +110,7 @@ class CapturedPrinter final : public platform::Printer {
 struct RunResult {
     // The program ended by itself (quit, break or fatal error) rather than by running out of keys.
     bool ended = false;
-    shell::Outcome outcome;
+    app::Outcome outcome;
     // Where the program waited for a key when the script ran out.
     std::string waiting_at;
     bool in_field = false;
@@ -138,25 +138,25 @@ class Harness {
     const std::filesystem::path& dir() const { return dir_; }
 
     // Faults of the disk for the next run.
-    platform::FaultyDisk& faults() { return *faulty_; }
+    testing::FaultyDisk& faults() { return *faulty_; }
     // Faults of the system's file calls below the disk, and their record.
-    platform::FaultyCalls& calls() { return *calls_; }
+    testing::FaultyCalls& calls() { return *calls_; }
 
     // Drive A, B or C for the next runs (a drive never named here has no disk): a fresh
     // temporary folder of its own, or the folder given (which need not exist), as its setting
     // would name it. Returns the faults of the drive's disk.
-    platform::FaultyDisk& use_drive(char letter);
-    platform::FaultyDisk& use_drive(char letter, const std::filesystem::path& folder);
+    testing::FaultyDisk& use_drive(char letter);
+    testing::FaultyDisk& use_drive(char letter, const std::filesystem::path& folder);
     const std::filesystem::path& drive_dir(char letter) const;
     // The system's file calls of the drive's disk, and their record: the drive is durable, as
     // the program's drives are, and its flushes are recorded, not waited for.
-    platform::FaultyCalls& drive_calls(char letter);
+    testing::FaultyCalls& drive_calls(char letter);
     // The names of the files in the drive's folder, sorted.
     std::vector<std::string> drive_file_names(char letter) const;
 
     // The printer the runs print to (kept from run to run), and its faults.
     CapturedPrinter& printer() { return captured_; }
-    platform::FaultyPrinter& printer_faults() { return faulty_printer_; }
+    testing::FaultyPrinter& printer_faults() { return faulty_printer_; }
     // Prints through a real printer of this setting instead (SCORELOOM_PRINTER's form).
     void use_printer_setting(const std::string& setting);
     // Prints to the file of this name in the program's folder, through the file calls below the
@@ -171,9 +171,9 @@ class Harness {
     // a batch typed only when the program next waits with the keys before it used up (a report's
     // polls of the keyboard do not see it). A preparation,
     // if given, sees the program's state once start-up is done (to put a class into the record).
-    RunResult run(std::string_view keys, const std::function<void(shell::App&)>& prepare = {});
+    RunResult run(std::string_view keys, const std::function<void(ui::App&)>& prepare = {});
     RunResult run(const std::vector<platform::Key>& keys,
-                  const std::function<void(shell::App&)>& prepare = {},
+                  const std::function<void(ui::App&)>& prepare = {},
                   const std::vector<std::vector<platform::Key>>& later = {});
 
     // What the last run left on the screen, and how many beeps it sounded.
@@ -184,7 +184,7 @@ class Harness {
     int beeps() const { return terminal_->beeps(); }
     const std::set<std::string>& visited() const { return terminal_->visited(); }
     // The colours of a palette role on the display of the last run.
-    platform::Attr role(shell::Role r) const { return shell::role_attr(r, monochrome_); }
+    platform::Attr role(ui::Role r) const { return ui::role_attr(r, monochrome_); }
     // Row r, cut at the last non-blank character.
     std::string trimmed_row(int r) const;
     // The title between the double bars of the frame on row 2 (empty with no frame).
@@ -194,19 +194,19 @@ class Harness {
     struct Drive {
         std::filesystem::path folder;
         bool temporary = false;
-        std::unique_ptr<platform::FaultyCalls> calls;
+        std::unique_ptr<testing::FaultyCalls> calls;
         std::unique_ptr<platform::Disk> disk;
-        std::unique_ptr<platform::FaultyDisk> faults;
+        std::unique_ptr<testing::FaultyDisk> faults;
     };
 
     std::filesystem::path dir_;
-    std::unique_ptr<platform::FaultyCalls> calls_;
+    std::unique_ptr<testing::FaultyCalls> calls_;
     std::unique_ptr<platform::Disk> disk_;
-    std::unique_ptr<platform::FaultyDisk> faulty_;
+    std::unique_ptr<testing::FaultyDisk> faulty_;
     std::array<Drive, 3> drives_;
     std::unique_ptr<ScriptTerminal> terminal_;
     CapturedPrinter captured_;
-    platform::FaultyPrinter faulty_printer_{captured_};
+    testing::FaultyPrinter faulty_printer_{captured_};
     std::unique_ptr<platform::Printer> real_printer_;
     platform::Settings settings_;
     bool monochrome_ = false;
@@ -222,30 +222,30 @@ class Rig {
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
 
-    shell::App& app() { return *app_; }
+    ui::App& app() { return *app_; }
     ScriptTerminal& terminal() { return terminal_; }
-    platform::FaultyDisk& faults() { return *faulty_; }
-    platform::FaultyCalls& calls() { return *calls_; }
+    testing::FaultyDisk& faults() { return *faulty_; }
+    testing::FaultyCalls& calls() { return *calls_; }
     CapturedPrinter& printer() { return printer_; }
     // Queues keys in the key notation.
     void keys(std::string_view notation);
     const platform::Screen& screen() const;
     std::string text(int r, int c, int length) const { return screen().text_at(r, c, length); }
     platform::Attr attr(int r, int c) const { return screen().cell(r, c).attr; }
-    platform::Attr role(shell::Role r) const;
+    platform::Attr role(ui::Role r) const;
     void put_file(const std::string& name, const std::string& bytes);
     std::string file(const std::string& name) const;
 
   private:
     std::filesystem::path dir_;
-    std::unique_ptr<platform::FaultyCalls> calls_;
+    std::unique_ptr<testing::FaultyCalls> calls_;
     std::unique_ptr<platform::Disk> disk_;
-    std::unique_ptr<platform::FaultyDisk> faulty_;
+    std::unique_ptr<testing::FaultyDisk> faulty_;
     ScriptTerminal terminal_;
     CapturedPrinter printer_;
     platform::Settings settings_;
     std::unique_ptr<platform::Console> console_;
-    std::unique_ptr<shell::App> app_;
+    std::unique_ptr<ui::App> app_;
 };
 
 // A fresh, empty temporary directory, removed with its content at the end.

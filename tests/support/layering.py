@@ -15,20 +15,17 @@ import re
 import subprocess
 import sys
 
-# Each folder of src/ and the folders its files may include besides their own; "" is src/
-# itself (main.cpp). A screen folder stands on the shell, the record and the platform alone; the
-# shell still reaches every screen folder, as the run loop that calls them.
+# Each folder of src/ and the folders its files may include besides their own. A screen folder
+# stands on ui, the record and the platform alone; app, the run loop that calls every screen,
+# stands on all of them and on the subcommands.
+SCREENS = ["classes", "grading", "examine", "reports", "maintenance"]
 BELOW = {
     "platform": [],
     "record": ["platform"],
-    "shell": ["record", "platform", "classes", "grading", "examine", "reports", "maintenance"],
-    "classes": ["shell", "record", "platform"],
-    "grading": ["shell", "record", "platform"],
-    "examine": ["shell", "record", "platform"],
-    "reports": ["shell", "record", "platform"],
-    "maintenance": ["shell", "record", "platform"],
+    "ui": ["record", "platform"],
+    **{screen: ["ui", "record", "platform"] for screen in SCREENS},
+    "app": SCREENS + ["ui", "record", "platform", "cli"],
     "cli": ["record", "platform"],
-    "": ["shell", "platform", "cli"],
 }
 
 # The terminal backend: the only sources that may include curses.

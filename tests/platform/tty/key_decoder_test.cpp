@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/case_names.hpp"
 
 namespace {
 
 using scoreloom::platform::Key;
 using scoreloom::platform::KeyDecoder;
 namespace scan = scoreloom::platform::scan;
+using scoreloom::testing::NamedByWhat;
 
 constexpr Key kNoUse = Key::extended(0);
 
@@ -29,6 +33,8 @@ std::string show(const std::vector<Key>& keys) {
     for (const Key& k : keys) {
         if (k.is_break) {
             out += "[break]";
+        } else if (k.is_extended() && k.accent != 0) {
+            out += "[accent " + std::to_string(k.accent) + "]";
         } else if (k.is_extended()) {
             out += "[0;" + std::to_string(k.scan) + "]";
         } else if (k.code >= 32 && k.code < 127) {
@@ -95,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"F5-F12",
                            "\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
                            {ext(63), ext(64), ext(68), ext(133), ext(134)}},
-                      Case{"the Linux console's F1-F5", "\x1b[[A\x1b[[E", {ext(59), ext(63)}}));
+                      Case{"the Linux console's F1-F5", "\x1b[[A\x1b[[E", {ext(59), ext(63)}}),
+    NamedByWhat());
 
 // Modified keys are keys: the PC's code for the combination, or the extended key 0; never the
 // key without its modifier, so Shift+Left or Ctrl+Del never deletes a character.
@@ -115,10 +122,43 @@ INSTANTIATE_TEST_SUITE_P(
              "1",
              {ext(30), ext(120)}},
         Case{"Alt+Backspace and Alt+Enter", "\x1b\x7f\x1b\r", {ext(14), ext(28)}},
-        Case{"rxvt's Shift+Up and Ctrl+Up", "\x1b[a\x1bOa", {kNoUse, kNoUse}},
         Case{"keys by code: a, Ctrl+c, Ctrl+Enter",
              "\x1b[97u\x1b[99;5u\x1b[27;5;13~",
-             {ch('a'), Key::brk(), kNoUse}}));
+             {ch('a'), Key::brk(), kNoUse}}),
+    NamedByWhat());
+
+// rxvt gives its modifiers in the final byte ("$" Shift, "^" Ctrl, "@" Ctrl and Shift), in
+// lower-case arrows (ESC [ a Shift, ESC O a Ctrl), and Alt as Esc before the key's sequence; each
+// is the key xterm's parameter gives for the same combination.
+INSTANTIATE_TEST_SUITE_P(
+    RxvtModifiedKeys, Decoded,
+    ::testing::Values(
+        Case{"Shift+Ins and Shift+Del have no PC code", "\x1b[2$\x1b[3$", {kNoUse, kNoUse}},
+        Case{"Ctrl+Home and Ctrl+End", "\x1b[7^\x1b[8^", {ext(119), ext(117)}},
+        Case{"Ctrl+Ins, Ctrl+Del, Ctrl+PgUp, Ctrl+PgDn",
+             "\x1b[2^\x1b[3^\x1b[5^\x1b[6^",
+             {ext(146), ext(147), ext(132), ext(118)}},
+        Case{"Ctrl+Shift+Del and Ctrl+Shift+Home", "\x1b[3@\x1b[7@", {ext(147), ext(119)}},
+        Case{"Ctrl+F1 and Ctrl+F10", "\x1b[11^\x1b[21^", {ext(94), ext(103)}},
+        Case{"Shift+F11, Shift+F12, Ctrl+F12",
+             "\x1b[23$\x1b[24$\x1b[24^",
+             {ext(135), ext(136), ext(138)}},
+        Case{"Shift with the arrows has no PC code",
+             "\x1b[a\x1b[b\x1b[c\x1b[d",
+             {kNoUse, kNoUse, kNoUse, kNoUse}},
+        Case{"Ctrl+Up, Ctrl+Down, Ctrl+Right, Ctrl+Left",
+             "\x1bOa\x1bOb\x1bOc\x1bOd",
+             {ext(141), ext(145), ext(116), ext(115)}},
+        Case{"Alt+Up and Alt+Del", "\x1b\x1b[A\x1b\x1b[3~", {ext(152), ext(163)}},
+        Case{"Alt+F1 in both forms", "\x1b\x1bOP\x1b\x1b[11~", {ext(104), ext(104)}},
+        Case{"Alt+Ctrl+Up and Alt+Ctrl+Home", "\x1b\x1bOa\x1b\x1b[7^", {ext(152), ext(151)}},
+        Case{"Shift+Ins typed before a letter keeps the letter", "\x1b[2$x", {kNoUse, ch('x')}},
+        Case{"Esc twice before a letter is Esc, then Alt with it",
+             "\x1b\x1b"
+             "a",
+             {ch(27), ext(30)}},
+        Case{"Esc before a report stands alone", "\x1b\x1b[I", {ch(27)}}),
+    NamedByWhat());
 
 // The keypad in application mode gives what is printed on its keys.
 INSTANTIATE_TEST_SUITE_P(Keypad, Decoded,
@@ -129,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Keypad, Decoded,
                                            Case{"operators",
                                                 "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX",
                                                 {ch('*'), ch('+'), ch(','), ch('-'), ch('.'),
-                                                 ch('/'), ch('=')}}));
+                                                 ch('/'), ch('=')}}),
+                         NamedByWhat());
 
 // Sequences that name no key are dropped whole: nothing of them reaches a field.
 INSTANTIATE_TEST_SUITE_P(
@@ -166,42 +207,95 @@ INSTANTIATE_TEST_SUITE_P(
              {ch('a'), ch('b')}},
         Case{"a sequence cut off by a new one", "\x1b[1\x1b[A", {ext(scan::kUp)}},
         Case{"a title cut off by a key sequence", "\x1b]0;ti\x1b[B", {ext(scan::kDown)}},
+        Case{"Alt+Ctrl+C, Esc and Ctrl+C in one read, is the break",
+             "\x1b\x03",
+             {ch(27), Key::brk()}},
         Case{"Ctrl+C cuts off any sequence and is the break",
              "\x1b]0;ti\x03\x1bP1\x03\x1b[M \x03\x1b[1\x03\x1bO\x03\x1b(\x03",
-             std::vector<Key>(6, Key::brk())}));
+             std::vector<Key>(6, Key::brk())}),
+    NamedByWhat());
 
 // Bytes that are not UTF-8, and characters code page 437 lacks, are keys of their own that no
 // field admits; what follows them is read as it comes.
 INSTANTIATE_TEST_SUITE_P(
     NotUtf8, Decoded,
-    ::testing::Values(Case{"A, 0xFF, B, C",
-                           "A\xff"
-                           "BC",
-                           {ch('A'), kNoUse, ch('B'), ch('C')}},
-                      Case{"eight invalid bytes are eight keys", std::string(8, '\xff'),
-                           std::vector<Key>(8, kNoUse)},
-                      Case{"a Latin-1 byte in a paste",
-                           "caf\xe9 ok",
-                           {ch('c'), ch('a'), ch('f'), kNoUse, ch(' '), ch('o'), ch('k')}},
-                      Case{"a lead byte broken off by ASCII",
-                           "\xc3"
-                           "A",
-                           {kNoUse, ch('A')}},
-                      Case{"a lone continuation byte",
-                           "\x80"
-                           "A",
-                           {kNoUse, ch('A')}},
-                      Case{"an unfinished character at the end", "A\xe2\x82", {ch('A'), kNoUse}},
-                      Case{"an overlong form", "\xc0\xaf", {kNoUse, kNoUse}},
-                      Case{"a surrogate", "\xed\xa0\x80", {kNoUse, kNoUse, kNoUse}},
-                      Case{"the euro sign, not in code page 437",
-                           "\xe2\x82\xac"
-                           "A",
-                           {kNoUse, ch('A')}},
-                      Case{"Alt with a non-ASCII character",
-                           "\x1b\xc3\xa9"
-                           "A",
-                           {kNoUse, ch('A')}}));
+    ::testing::Values(
+        Case{"A, 0xFF, B, C",
+             "A\xff"
+             "BC",
+             {ch('A'), kNoUse, ch('B'), ch('C')}},
+        Case{"eight invalid bytes are eight keys", std::string(8, '\xff'),
+             std::vector<Key>(8, kNoUse)},
+        Case{"a Latin-1 byte in a paste",
+             "caf\xe9 ok",
+             {ch('c'), ch('a'), ch('f'), kNoUse, ch(' '), ch('o'), ch('k')}},
+        Case{"a lead byte broken off by ASCII",
+             "\xc3"
+             "A",
+             {kNoUse, ch('A')}},
+        Case{"a lone continuation byte",
+             "\x80"
+             "A",
+             {kNoUse, ch('A')}},
+        Case{"an unfinished character at the end", "A\xe2\x82", {ch('A'), kNoUse}},
+        Case{"an overlong form", "\xc0\xaf", {kNoUse, kNoUse}},
+        Case{"an overlong A of three bytes, never A", "\xe0\x81\x81", {kNoUse, kNoUse, kNoUse}},
+        Case{"an overlong A of four bytes, never A",
+             "\xf0\x80\x81\x81",
+             {kNoUse, kNoUse, kNoUse, kNoUse}},
+        Case{"a surrogate", "\xed\xa0\x80", {kNoUse, kNoUse, kNoUse}},
+        Case{"the euro sign, not in code page 437",
+             "\xe2\x82\xac"
+             "A",
+             {kNoUse, ch('A')}},
+        Case{"Alt with a non-ASCII character",
+             "\x1b\xc3\xa9"
+             "A",
+             {kNoUse, ch('A')}}),
+    NamedByWhat());
+
+Key code(int c) {
+    return Key::character(static_cast<std::uint8_t>(c));
+}
+Key accent(char32_t a) {
+    return Key::combining(a);
+}
+
+// Characters typed in UTF-8 as terminals send them: each letter and sign of code page 437 as its
+// code, a combining accent as itself (for the field to compose), anything else of no use.
+INSTANTIATE_TEST_SUITE_P(
+    Accents, Decoded,
+    ::testing::Values(Case{"Núñez, José",
+                           "N\xc3\xba\xc3\xb1"
+                           "ez, Jos\xc3\xa9",
+                           {ch('N'), code(163), code(164), ch('e'), ch('z'), ch(','), ch(' '),
+                            ch('J'), ch('o'), ch('s'), code(130)}},
+                      Case{"capitals and other letters: Ç Ñ Å É Ö Ü æ ß",
+                           "\xc3\x87\xc3\x91\xc3\x85\xc3\x89\xc3\x96\xc3\x9c\xc3\xa6\xc3\x9f",
+                           {code(128), code(165), code(143), code(144), code(153), code(154),
+                            code(145), code(225)}},
+                      Case{"signs: £ ½ ° ± « and a line of the frame",
+                           "\xc2\xa3\xc2\xbd\xc2\xb0\xc2\xb1\xc2\xab\xe2\x95\x90",
+                           {code(156), code(171), code(248), code(241), code(174), code(205)}},
+                      Case{"the no-break space", "\xc2\xa0", {code(255)}},
+                      Case{
+                          "a letter and its combining accents, as decomposed text sends them",
+                          "e\xcc\x81n\xcc\x83"
+                          "A\xcc\x8a",
+                          {ch('e'), accent(0x301), ch('n'), accent(0x303), ch('A'), accent(0x30A)}},
+                      Case{"a combining accent alone, and the last of the block",
+                           "\xcc\x80\xcd\xaf",
+                           {accent(0x300), accent(0x36F)}},
+                      Case{"combining marks outside the block are of no use",
+                           "\xe2\x83\x97\xe1\xb7\x80",
+                           {kNoUse, kNoUse}},
+                      Case{"the glyphs of the control codes and of 127 type nothing",
+                           "\xe2\x98\xba\xe2\x99\xaa\xe2\x8c\x82",
+                           {kNoUse, kNoUse, kNoUse}},
+                      Case{"letters the code page lacks: Š, Á, ő",
+                           "\xc5\xa0\xc3\x81\xc5\x91",
+                           {kNoUse, kNoUse, kNoUse}}),
+    NamedByWhat());
 
 TEST(KeyDecoder, AUnitSplitAcrossReadsIsOneKey) {
     KeyDecoder decoder;
@@ -221,6 +315,89 @@ TEST(KeyDecoder, EscWaitsForTheEscapeDelayThenStandsAlone) {
     decoder.feed("\x1b");
     EXPECT_FALSE(decoder.next(false));
     EXPECT_EQ(decoder.next(true), ch(27));
+}
+
+using namespace std::chrono_literals;
+using Clock = KeyDecoder::Clock;
+
+// The keys bytes fed at given times give, each piece taken at the time it comes.
+struct Arrival {
+    std::chrono::milliseconds at;
+    std::string bytes;
+};
+
+std::string keys_of(KeyDecoder& decoder, const std::vector<Arrival>& arrivals,
+                    std::chrono::milliseconds end) {
+    const Clock::time_point start{};
+    std::vector<Key> keys;
+    for (const Arrival& a : arrivals) {
+        // Whatever is due before the piece comes is settled first.
+        while (std::optional<Key> k = decoder.next_at(start + a.at))
+            keys.push_back(*k);
+        decoder.feed(a.bytes, start + a.at);
+        while (std::optional<Key> k = decoder.next_at(start + a.at))
+            keys.push_back(*k);
+    }
+    while (std::optional<Key> k = decoder.next_at(start + end))
+        keys.push_back(*k);
+    return show(keys);
+}
+
+struct Timed {
+    const char* what;
+    std::vector<Arrival> arrivals;
+    const char* keys;
+};
+
+class TimedArrivals : public ::testing::TestWithParam<Timed> {};
+
+// A key's sequence whose parts come apart over a slow link is one key as long as no pause
+// within it reaches the escape delay (100 ms); a pause of the whole delay settles what was held.
+TEST_P(TimedArrivals, GiveTheKeys) {
+    const Timed& t = GetParam();
+    KeyDecoder decoder;
+    EXPECT_EQ(keys_of(decoder, t.arrivals, 1000ms), t.keys) << t.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SlowLink, TimedArrivals,
+    ::testing::Values(
+        Timed{
+            "Ctrl+Up, its final byte 30 ms late", {{0ms, "AB\x1b[1;5"}, {30ms, "A"}}, "AB[0;141]"},
+        Timed{"Up, a byte every 90 ms", {{0ms, "\x1b"}, {90ms, "["}, {180ms, "A"}}, "[0;72]"},
+        Timed{"F5, its tail 99 ms late", {{0ms, "\x1b[1"}, {99ms, "5~"}}, "[0;63]"},
+        Timed{"Esc, then a letter 100 ms later", {{0ms, "\x1b"}, {100ms, "p"}}, "[27]p"},
+        Timed{"a sequence broken off by a pause of 100 ms", {{0ms, "\x1b[1;5"}, {100ms, "A"}}, "A"},
+        Timed{"a character cut by a pause", {{0ms, "\xc3"}, {100ms, "\xa9"}}, "[0;0][0;0]"},
+        Timed{"a character whose second byte is late", {{0ms, "\xc3"}, {60ms, "\xa9"}}, "[130]"}),
+    NamedByWhat());
+
+TEST(KeyDecoder, EscAloneWaitsTheWholeDelay) {
+    const Clock::time_point start{};
+    KeyDecoder decoder;
+    decoder.feed("\x1b", start);
+    EXPECT_EQ(decoder.settles_in(start), 100ms);
+    EXPECT_FALSE(decoder.next_at(start + 99ms));
+    EXPECT_EQ(decoder.settles_in(start + 99ms), 1ms);
+    EXPECT_EQ(decoder.settles_in(start + 99ms + 500us), 1ms);  // rounded up, never early
+    EXPECT_EQ(decoder.next_at(start + 100ms), ch(27));
+    EXPECT_FALSE(decoder.settles_in(start + 100ms));  // nothing held
+}
+
+// ESCDELAY sets the delay in milliseconds, as for other programs of the terminal.
+TEST(KeyDecoder, TheEscapeDelayIsSetByEscdelay) {
+    const std::pair<const char*, std::chrono::milliseconds> cases[] = {
+        {nullptr, 100ms}, {"", 100ms},   {"0", 0ms},      {"250", 250ms}, {"10000", 10000ms},
+        {"10001", 100ms}, {"-5", 100ms}, {"25ms", 100ms}, {" 25", 100ms}, {"99999999999999", 100ms},
+    };
+    for (const auto& [setting, delay] : cases) {
+        EXPECT_EQ(scoreloom::platform::escape_delay_from(setting), delay)
+            << (setting ? setting : "(unset)");
+    }
+    KeyDecoder slow(true, {}, {}, 250ms);
+    EXPECT_EQ(keys_of(slow, {{0ms, "\x1b[1;5"}, {200ms, "A"}}, 1000ms), "[0;141]");
+    KeyDecoder fast(true, {}, {}, 0ms);
+    EXPECT_EQ(keys_of(fast, {{0ms, "\x1b"}, {1ms, "\x1b[A"}}, 1000ms), "[27][0;72]");
 }
 
 TEST(KeyDecoder, AnUnfinishedSequenceIsDroppedWhenTheInputPauses) {
@@ -271,6 +448,7 @@ TEST(KeyDecoder, KeysDoNotDependOnWhereTheReadsEnd) {
         "\x7f",
         "\x01",
         "\xc3\xa9",
+        "e\xcc\x81",
         "\xe2\x82\xac",
         "\xf0\x9f\x98\x80",
         "\xff",
