@@ -317,6 +317,26 @@ TEST(HistoryOfTheProgram, AFullDiskOrAReadOnlyHistoryFailsTheSaveWithTheClassFil
     EXPECT_TRUE(h.history_names().empty());
 }
 
+// The next marking period and ERASE ALL whose history cannot be written change no class file:
+// the set-up stops before its mark, the erase before its first deletion.
+TEST(HistoryOfTheProgram, ASetUpOrAnEraseWhoseHistoryCannotBeWrittenChangesNoClass) {
+    for (const std::string keys : {" 82Pca<ret>", " 83p"}) {
+        SCOPED_TRACE(keys);
+        Harness h;
+        three_classes(h);
+        h.use_drive('A');
+        const std::map<std::string, std::string> before = class_files(h);
+        h.calls().fail(Call::kMkdir, 0, EROFS);
+        const auto r = h.run(keys);
+        EXPECT_EQ(r.waiting_at, "recovery");
+        EXPECT_EQ(h.text(14, 22, 38), "PROBLEM WITH DESTINATION DRIVE OR DISK");
+        EXPECT_EQ(class_files(h), before);
+        EXPECT_EQ(h.file_names(), (std::vector<std::string>{"CLASS01.DAT", "CLASS02.DAT",
+                                                            "CLASS03.DAT", "PRINTOPT.PRF"}));
+        EXPECT_EQ(r.class_count, 3);
+    }
+}
+
 TEST(HistoryOfTheProgram, AHistoryDamagedByHandStopsNeitherStartNorSave) {
     Harness h;
     h.put_file("PRINTOPT.PRF", " 0 \r\n");
@@ -378,8 +398,21 @@ TEST(HistoryOfTheProgram, NewClassesAddedStudentsARenameAndAnImportAreRecorded) 
                                         "subject GEOMETRY renamed GEOMETRY I"}));
     EXPECT_EQ(rows[2][4], "student NOETHER added");
     EXPECT_EQ(rows[3][4], "new class");
-    // Each log has the bits of its class file.
     EXPECT_EQ(h.history_names(), (std::vector<std::string>{"000001.LOG", "000002.LOG"}));
+}
+
+// A class file made private keeps a private history: its log takes the class file's bits.
+TEST(HistoryOfTheProgram, ALogHasThePermissionBitsOfItsClassFile) {
+    for (const fs::perms bits :
+         {fs::perms::owner_read | fs::perms::owner_write,
+          fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
+        Harness h;
+        h.put_file("CLASS01.DAT", example_class_file());
+        fs::permissions(h.dir() / "CLASS01.DAT", bits);
+        h.run(" 7", [](ui::App& app) { app.record = example_class(); });
+        EXPECT_EQ(fs::status(h.dir() / "HISTORY/000001.LOG").permissions(), bits);
+        EXPECT_EQ(fs::status(h.dir() / "CLASS01.DAT").permissions(), bits);
+    }
 }
 
 }  // namespace
