@@ -10,6 +10,7 @@
 
 #include "app/program.hpp"
 #include "cli/cli.hpp"
+#include "cli/history.hpp"
 #include "cli/import.hpp"
 #include "platform/disk.hpp"
 #include "platform/drives.hpp"
@@ -53,6 +54,8 @@ std::string about_text() {
            "       scoreloom list | export N | export --all DIR\n"
            "       scoreloom export N --xlsx FILE | export --all --xlsx FILE\n"
            "       scoreloom import [OPTIONS] SUBJECT FILE\n"
+           "       scoreloom history [N | --subject SUBJECT] [--student NAME]\n"
+           "       scoreloom restore [--dry-run] ID\n"
            "\n"
            "One SCORELOOM works in a folder at a time: a second start there (or an\n"
            "import) is refused while SCORELOOM or an import works there.\n"
@@ -101,7 +104,12 @@ std::string about_text() {
            "\n"
            "A command that makes a class, refused while SCORELOOM or another import\n"
            "works in the folder:\n" +
-           scoreloom::cli::kImportHelp;
+           scoreloom::cli::kImportHelp +
+           "\n"
+           "The grade history (the folder HISTORY): every change to a class, kept from\n"
+           "the first change on. The history reads it without the terminal; restore\n"
+           "writes a class, refused while SCORELOOM or an import works in the folder:\n" +
+           scoreloom::cli::kHistoryHelp;
 }
 
 [[noreturn]] void on_terminate() {

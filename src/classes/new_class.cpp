@@ -3,8 +3,10 @@
 
 #include "classes/student_entry.hpp"
 #include "record/class_file.hpp"
+#include "record/history.hpp"
 #include "record/typed_values.hpp"
 #include "ui/app.hpp"
+#include "ui/class_files.hpp"
 #include "ui/class_list.hpp"
 #include "ui/field_editor.hpp"
 #include "ui/gateway_disk.hpp"
@@ -122,10 +124,20 @@ Dest establish(App& app) {
     const int slot = app.directory.count + 1;
     app.directory.add(r.subject);
     r.loaded_slot = slot;
-    // A new class never replaces a file that is there, whatever it holds.
-    if (app.files.create(Place::kNewClassFile, record::class_file_name(slot), true) &&
-        app.files.write(Place::kNewClassFile, record::format_new_class(r))) {
-        app.files.close(Place::kNewClassFile);
+    // A new class never replaces a file that is there, whatever it holds. The grade history
+    // has it first, in a log of its own.
+    const std::string name = record::class_file_name(slot);
+    const std::string content = record::format_new_class(r);
+    GatewayHistory history(app, Place::kOther);
+    record::ClassChange made;
+    made.kind = record::ChangeKind::kNewClass;
+    made.file = name;
+    made.after = content;
+    made.new_class = true;
+    history.recording().record({made});
+    if (app.files.create(Place::kNewClassFile, name, true) &&
+        app.files.write(Place::kNewClassFile, content) && app.files.close(Place::kNewClassFile)) {
+        history.recording().commit();
     }
     clear_screen(app);
     write_at(app, 10, 29, "NEW CLASS NOW ESTABLISHED");

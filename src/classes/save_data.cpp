@@ -24,7 +24,7 @@ Dest save_data_to_disk(App& app) {
     hide_cursor(app);
     write_at(app, 13, 15, "NUMBER OF ASSIGNMENTS: ");
     app.console.write(number_text(app.record.assignment_count));
-    save_class(app);
+    save_class(app, record::ChangeKind::kSaved);
     write_at(app, 18, 27, "DATA IS NOW SAVED TO DISK");
     menu_pause(app);
     return Dest::kMainMenu;

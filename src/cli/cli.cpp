@@ -9,6 +9,7 @@
 #include <streambuf>
 
 #include "cli/export.hpp"
+#include "cli/history.hpp"
 #include "cli/import.hpp"
 #include "cli/list.hpp"
 #include "record/class_file.hpp"
@@ -66,6 +67,14 @@ std::optional<int> run(const std::vector<std::string>& args, const std::string& 
         StdioBuffer input(stdin);
         std::istream in(&input);
         return import_command(rest, folder, in, out, err);
+    }
+    if (args[0] == "history") {
+        std::unique_ptr<platform::Disk> disk = platform::make_posix_disk(folder);
+        return history_command(rest, *disk, out, err);
+    }
+    if (args[0] == "restore") {
+        std::unique_ptr<platform::Disk> disk = platform::make_posix_disk(folder);
+        return restore_command(rest, folder, *disk, out, err);
     }
     return std::nullopt;
 }

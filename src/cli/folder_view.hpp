@@ -33,6 +33,15 @@ class FolderView final : public platform::Disk {
     void remove_leftovers(std::span<const std::string_view>) override {}
     std::string read_file(const std::string& name) override;
     int permissions(const std::string& name) override;
+    // The files in folders (the grade history) are never renamed: read as they are underneath.
+    std::vector<std::string> list_folder(const std::string& folder) override {
+        return disk_.list_folder(folder);
+    }
+    std::uint64_t file_size(const std::string& name) override { return disk_.file_size(name); }
+    std::string read_part(const std::string& name, std::uint64_t offset,
+                          std::size_t length) override {
+        return disk_.read_part(name, offset, length);
+    }
 
   private:
     using DiskOp = platform::DiskOp;

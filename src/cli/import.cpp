@@ -26,6 +26,7 @@
 #include "record/class_reader.hpp"
 #include "record/class_record.hpp"
 #include "record/class_scan.hpp"
+#include "record/history.hpp"
 
 namespace scoreloom::cli {
 
@@ -215,9 +216,17 @@ void write_class(platform::Disk& disk, int slot, const std::string& subject,
     for (std::size_t j = 0; j < names.size(); ++j)
         r.roster[j] = names[j];
     const std::string name = record::class_file_name(slot);
+    // The grade history has the class first, in a log of its own.
+    record::HistoryRecording history(disk, disk);
     try {
+        record::ClassChange made;
+        made.kind = record::ChangeKind::kImported;
+        made.file = name;
+        made.after = record::format_new_class(r);
+        made.new_class = true;
+        history.record({made});
         disk.create(name, true);
-        disk.write(record::format_new_class(r));
+        disk.write(*made.after);
         disk.close();
     } catch (const platform::DiskFailure& f) {
         // A file being written that failed replaces nothing and leaves nothing behind.
@@ -228,6 +237,7 @@ void write_class(platform::Disk& disk, int slot, const std::string& subject,
         throw Refusal{
             "", "the class could not be written (" + in_words(f) + "); no class file was made"};
     }
+    history.commit();
 }
 
 int refused(std::ostream& err, const std::string& file, const Refusal& r) {

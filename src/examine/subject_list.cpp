@@ -37,6 +37,8 @@ void rename_class_file(App& app, int k, const std::string& old_name) {
     };
     GatewayClassFiles files(app, Place::kLoadOpen, Place::kLoadRead);
     GatewayClassFiles aside(app, Place::kOther, Place::kOther);
+    GatewayHistory history(app, Place::kOther);
+    files.files().history = &history.recording();
     record::rename_subject(files.files(), aside.files(), app.record, k, new_name,
                            [&] { rewritten = true; });
     app.before_recovery = nullptr;
@@ -67,7 +69,8 @@ Dest delete_subject(App& app, int k) {
     }
     hide_cursor(app);
     GatewayDisk disk(app);
-    record::delete_class(disk, app.directory, app.record, k);
+    GatewayHistory history(app, Place::kOther);
+    record::delete_class(disk, app.directory, app.record, k, &history.recording());
     return revision_accepted(app, "SUBJECTS", Dest::kSubjectList);
 }
 

@@ -9,6 +9,7 @@
 #include "record/class_file.hpp"
 #include "record/class_record.hpp"
 #include "record/class_scan.hpp"
+#include "record/history.hpp"
 #include "record/next_period.hpp"
 #include "ui/app.hpp"
 #include "ui/class_files.hpp"
@@ -64,9 +65,11 @@ void drop_staged(App& app, const std::vector<std::string>& names) {
 // Reads every class file and writes its new content beside it, each safely, then commits the
 // set-up with its mark. A failure before the mark has its name (a missing or unreadable class
 // file, a full or write-protected disk) leaves every class file as it was and nothing staged, so
-// that the backup the retry makes again still holds every class's grades. False when the set-up
-// was given up.
-bool stage_class_files(App& app) {
+// that the backup the retry makes again still holds every class's grades. Every class's new
+// content is recorded in the grade history before the mark: a set-up that the mark commits has
+// its entries, one that it does not leaves them standing for nothing. False when the set-up was
+// given up.
+bool stage_class_files(App& app, record::HistoryRecording& history) {
     const int count = app.directory.count;
     std::vector<std::string> contents(static_cast<std::size_t>(count));
     for (int s = 1; s <= count; ++s) {
@@ -84,6 +87,14 @@ bool stage_class_files(App& app) {
                app.files.close(Place::kMarkingPeriod);
     }
     if (done) {
+        std::vector<record::ClassChange> changes(static_cast<std::size_t>(count));
+        for (int s = 1; s <= count; ++s) {
+            record::ClassChange& c = changes[static_cast<std::size_t>(s - 1)];
+            c.kind = record::ChangeKind::kNextPeriod;
+            c.file = record::class_file_name(s);
+            c.after = contents[static_cast<std::size_t>(s - 1)];
+        }
+        history.record(changes);
         GatewayDisk disk(app, {.rest = Place::kMarkingPeriod});
         record::commit_set_up(disk, count);
     }
@@ -115,8 +126,12 @@ Dest marking_period_setup(App& app) {
     write_in(app, Role::kAlert, "SET-UP IN PROCESS");
     hide_cursor(app);
     record::clear_class(app.record);
-    if (!app.set_up_committed && !stage_class_files(app)) return Dest::kMainMenu;
+    GatewayHistory history(app, Place::kMarkingPeriod);
+    if (!app.set_up_committed && !stage_class_files(app, history.recording())) {
+        return Dest::kMainMenu;
+    }
     finish_set_up(app);
+    history.recording().commit();
     blank_row(app, 12);
     app.console.locate(12, 20);
     write_in(app, Role::kEmphasis, "CLASSES ARE NOW READY FOR NEW MARKING PERIOD");
@@ -129,6 +144,14 @@ Dest erase_all_classes(App& app) {
     caution(app, "ERASING ALL CLASS FILES", 8);
     write_at(app, 13, 18, "THIS MODULE ERASES ALL CLASS FILES FROM YOUR DISK");
     if (!setup_confirmed(app)) return Dest::kFileMaintenance;
+    // The history keeps every class as it was: an erased class can be restored.
+    GatewayHistory history(app, Place::kOther);
+    std::vector<record::ClassChange> changes(static_cast<std::size_t>(app.directory.count));
+    for (int s = 1; s <= app.directory.count; ++s) {
+        changes[static_cast<std::size_t>(s - 1)].kind = record::ChangeKind::kErased;
+        changes[static_cast<std::size_t>(s - 1)].file = record::class_file_name(s);
+    }
+    history.recording().record(changes);
     // Deleting that fails part-way leaves some classes and not others: the directory is made
     // anew from what the folder holds before the failure is shown, so that no class is listed
     // whose file is gone, and no backup or save goes by the old numbers. (A failure of this scan
@@ -138,6 +161,7 @@ Dest erase_all_classes(App& app) {
     };
     app.files.remove_class_files(Place::kOther);
     app.before_recovery = nullptr;
+    history.recording().commit();
     app.directory.empty();
     hide_cursor(app);
     app.console.locate(8, 38);

@@ -38,6 +38,26 @@ void Disk::remove_class_files_except(const std::vector<std::string>&) {
     throw std::logic_error("this disk cannot keep some class files while it deletes the others");
 }
 
+std::vector<std::string> Disk::list_folder(const std::string& folder) {
+    throw DiskFailure(code::kAccessError, DiskOp::kProbe, folder);
+}
+
+void Disk::make_folder(const std::string& name) {
+    throw DiskFailure(code::kAccessError, DiskOp::kCreate, name);
+}
+
+std::uint64_t Disk::file_size(const std::string& name) {
+    throw DiskFailure(code::kAccessError, DiskOp::kProbe, name);
+}
+
+std::string Disk::read_part(const std::string& name, std::uint64_t, std::size_t) {
+    throw DiskFailure(code::kAccessError, DiskOp::kReadLine, name);
+}
+
+void Disk::write_at(const std::string& name, std::uint64_t, std::string_view, int) {
+    throw DiskFailure(code::kAccessError, DiskOp::kWrite, name);
+}
+
 bool matches_class_pattern(std::string_view name) {
     return name.size() >= 9 && name.substr(0, 5) == "CLASS" &&
            name.substr(name.size() - 4) == ".DAT";

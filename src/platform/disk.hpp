@@ -130,6 +130,28 @@ class Disk {
     // at most kLargestWholeFile bytes; a larger file fails with 13). Closes any file left open.
     virtual std::string read_file(const std::string& name) = 0;
 
+    // Files that grow at their end, in a folder of the disk (the grade history). A disk without
+    // folders (a drive) fails each of these with 75.
+    //
+    // The names in the folder, sorted; a folder that is not there fails with 53.
+    virtual std::vector<std::string> list_folder(const std::string& folder);
+    // Makes the folder, with the permission bits of a new folder; one that is there already is
+    // no failure, and a file of that name fails with 58. The disk's own folder is flushed after.
+    virtual void make_folder(const std::string& name);
+    // The size of a regular file (a link followed), in bytes.
+    virtual std::uint64_t file_size(const std::string& name);
+    // At most length bytes of a regular file from the offset on (fewer at its end).
+    virtual std::string read_part(const std::string& name, std::uint64_t offset,
+                                  std::size_t length);
+    // Cuts the file at the offset and writes the bytes there, flushed to the disk before this
+    // returns. Only a file of at least offset bytes is written (a shorter one fails with 13); a
+    // file that is not there is made when the offset is 0, with the permission bits given (as
+    // create takes them), and its folder flushed after it. A link in its place is refused (75).
+    // A write that fails cuts the file back at the offset, as far as the disk lets it, so that
+    // nothing of the bytes stays.
+    virtual void write_at(const std::string& name, std::uint64_t offset, std::string_view bytes,
+                          int permissions = kPermissionsOfReplaced);
+
     // Makes the changes of the folder's names so far hold on the device, for a disk that leaves
     // them to this (Flushing::kFiles); on any other disk it does nothing.
     virtual void flush_folder() {}

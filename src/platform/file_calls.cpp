@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,14 @@ int FileCalls::make_blocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0) return -1;
     return ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+int FileCalls::mkdir(const std::string& path, mode_t mode) {
+    return ::mkdir(path.c_str(), mode);
+}
+
+off_t FileCalls::lseek(int fd, off_t offset, int whence) {
+    return ::lseek(fd, offset, whence);
 }
 
 namespace {

@@ -37,6 +37,10 @@ class FileCalls {
     virtual int unlink(const std::string& path) = 0;
     // The names in a folder (without "." and ".."); -1 when it cannot be read.
     virtual int list(const std::string& folder, std::vector<std::string>& names) = 0;
+    // The calls of files that grow at their end (the grade history). By default the system's
+    // own, for a set of calls that only watches the others.
+    virtual int mkdir(const std::string& path, mode_t mode);
+    virtual off_t lseek(int fd, off_t offset, int whence);
 };
 
 // The calls of this machine.

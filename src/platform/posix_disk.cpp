@@ -254,6 +254,133 @@ class PosixDisk final : public Disk {
         if (flushing_ != Flushing::kNothing) flush_folder_now(DiskOp::kClose, "");
     }
 
+    std::vector<std::string> list_folder(const std::string& folder) override {
+        close_any();
+        std::vector<std::string> names;
+        struct stat st {};
+        if (sys_.stat(path(folder), st) != 0) fail(errno, DiskOp::kProbe, folder);
+        if (!S_ISDIR(st.st_mode)) fail(ENOTDIR, DiskOp::kProbe, folder);
+        if (sys_.list(path(folder), names) != 0) fail(errno, DiskOp::kProbe, folder);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void make_folder(const std::string& name) override {
+        close_any();
+        if (sys_.mkdir(path(name), 0777) != 0) {
+            const int err = errno;
+            struct stat st {};
+            if (err == EEXIST && sys_.stat(path(name), st) == 0 && S_ISDIR(st.st_mode)) return;
+            fail(err, DiskOp::kCreate, name);
+        }
+        sync_folder(DiskOp::kCreate, name);
+    }
+
+    std::uint64_t file_size(const std::string& name) override {
+        close_any();
+        struct stat st {};
+        if (sys_.stat(path(name), st) != 0) fail(errno, DiskOp::kProbe, name);
+        if (!S_ISREG(st.st_mode)) fail(EISDIR, DiskOp::kProbe, name);
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+
+    std::string read_part(const std::string& name, std::uint64_t offset,
+                          std::size_t length) override {
+        close_any();
+        const int fd = open_regular(name, DiskOp::kReadLine);
+        std::string bytes;
+        if (sys_.lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+            const int err = errno;
+            sys_.close(fd);
+            fail(err, DiskOp::kReadLine, name);
+        }
+        char buffer[8192];
+        while (bytes.size() < length) {
+            const std::size_t want = std::min(sizeof buffer, length - bytes.size());
+            const ssize_t n = sys_.read(fd, buffer, want);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                const int err = errno;
+                sys_.close(fd);
+                fail(err, DiskOp::kReadLine, name);
+            }
+            if (n == 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        sys_.close(fd);
+        return bytes;
+    }
+
+    void write_at(const std::string& name, std::uint64_t offset, std::string_view bytes,
+                  int permissions) override {
+        close_any();
+        constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+        bool made = false;
+        int fd = sys_.open(path(name), kFlags, 0);
+        if (fd < 0 && errno == ENOENT && offset == 0) {
+            const int bits = permissions >= 0 ? permissions & kPermissionBits : -1;
+            fd = sys_.open(path(name), kFlags | O_CREAT | O_EXCL,
+                           bits >= 0 ? static_cast<mode_t>(bits) : 0666);
+            if (fd >= 0) {
+                made = true;
+                if (bits >= 0) give_bits(fd, bits);
+            }
+        }
+        if (fd < 0) fail(errno, DiskOp::kWrite, name);
+        struct stat st {};
+        if (sys_.fstat(fd, st) != 0) {
+            const int err = errno;
+            sys_.close(fd);
+            fail(err, DiskOp::kWrite, name);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            sys_.close(fd);
+            fail(EISDIR, DiskOp::kWrite, name);
+        }
+        if (static_cast<std::uint64_t>(st.st_size) < offset) {
+            sys_.close(fd);
+            throw DiskFailure(code::kUnreadableData, DiskOp::kWrite, name);
+        }
+        const auto at = static_cast<off_t>(offset);
+        // Whatever fails, nothing of the bytes is left behind the offset.
+        auto give_up = [&](int err) {
+            sys_.ftruncate(fd, at);
+            sys_.close(fd);
+            if (made) sys_.unlink(path(name));
+            fail(err, DiskOp::kWrite, name);
+        };
+        if (static_cast<std::uint64_t>(st.st_size) > offset && sys_.ftruncate(fd, at) != 0) {
+            give_up(errno);
+        }
+        if (sys_.lseek(fd, at, SEEK_SET) < 0) give_up(errno);
+        while (!bytes.empty()) {
+            const ssize_t n = sys_.write(fd, bytes.data(), bytes.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                give_up(errno);
+            }
+            if (n == 0) give_up(ENOSPC);
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        if (flushing_ != Flushing::kNothing && sys_.fsync(fd) != 0) give_up(errno);
+        if (sys_.close(fd) != 0) {
+            const int err = errno;
+            // The bytes are written; only the close reported a failure, which leaves their fate
+            // unknown: they are taken away, so that the caller never relies on them.
+            const int again = sys_.open(path(name), kFlags, 0);
+            if (again >= 0) {
+                sys_.ftruncate(again, at);
+                sys_.close(again);
+            }
+            fail(err, DiskOp::kWrite, name);
+        }
+        if (made && flushing_ != Flushing::kNothing) {
+            const std::size_t slash = name.find_last_of('/');
+            flush_folder_now(DiskOp::kWrite, name,
+                             slash == std::string::npos ? std::string() : name.substr(0, slash));
+        }
+    }
+
   private:
     static constexpr std::size_t kLongestLine = 4096;
     static constexpr int kPermissionBits = 0777;  // read, write, execute of owner, group, others
@@ -363,8 +490,10 @@ class PosixDisk final : public Disk {
         if (flushing_ == Flushing::kAll) flush_folder_now(op, name);
     }
 
-    void flush_folder_now(DiskOp op, const std::string& name) {
-        const int fd = sys_.open(folder_, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    // The disk's own folder, or the folder of that name in it.
+    void flush_folder_now(DiskOp op, const std::string& name, const std::string& folder = {}) {
+        const std::string where = folder.empty() ? folder_ : path(folder);
+        const int fd = sys_.open(where, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
         if (fd < 0) {
             if (errno == EACCES) return;
             fail(errno, op, name);

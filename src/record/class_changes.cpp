@@ -3,8 +3,23 @@
 
 namespace scoreloom::record {
 
-void delete_class(platform::Disk& disk, ClassDirectory& directory, ClassRecord& record, int slot) {
+void delete_class(platform::Disk& disk, ClassDirectory& directory, ClassRecord& record, int slot,
+                  HistoryRecording* history) {
     const int count = directory.count;
+    if (history) {
+        std::vector<ClassChange> changes(1);
+        changes[0].kind = ChangeKind::kDeleted;
+        changes[0].file = class_file_name(slot);
+        for (int j = slot; j < count; ++j) {
+            ClassChange moved;
+            moved.kind = ChangeKind::kMoved;
+            moved.file = class_file_name(j + 1);
+            moved.after = history->content(moved.file);
+            moved.moved_to = class_file_name(j);
+            if (moved.after) changes.push_back(moved);
+        }
+        history->record(changes);
+    }
     disk.remove(class_file_name(slot));
     if (record.loaded_slot == slot) {
         clear_class(record);
@@ -17,6 +32,7 @@ void delete_class(platform::Disk& disk, ClassDirectory& directory, ClassRecord& 
     }
     directory.rename(count, "");
     directory.count = count - 1;
+    if (history) history->commit();
 }
 
 void rename_subject(ClassFiles& files, ClassFiles& aside, ClassRecord& record, int slot,

@@ -20,7 +20,9 @@ inline constexpr const char* kAsideFile = "TEMPFILE.DAT";
 // class is cleared and no longer loaded; one loaded from a class that moves follows its file.
 // Each entry, and the loaded slot, moves only once its file has its new name, so that a rename
 // that fails half-way never leaves the loaded slot naming another class's file.
-void delete_class(platform::Disk& disk, ClassDirectory& directory, ClassRecord& record, int slot);
+// With a history, the deletion and each renumbering are recorded first and marked landed after.
+void delete_class(platform::Disk& disk, ClassDirectory& directory, ClassRecord& record, int slot,
+                  HistoryRecording* history = nullptr);
 
 // Gives the class file of the slot the subject: the class is loaded from files, its subject
 // changed and saved there. The loaded class comes back as it was, with its slot: when it has

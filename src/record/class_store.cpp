@@ -19,8 +19,18 @@ void read_class_file(ClassFiles& files, ClassRecord& record) {
 void save_class(ClassFiles& files, const ClassRecord& record) {
     files.before_save();
     const std::string name = class_file_name(record.loaded_slot);
+    const std::string content = format_class(record);
+    if (files.history) {
+        ClassChange change;
+        change.kind = files.change;
+        change.file = name;
+        change.after = content;
+        files.history->record({change});
+    }
     files.disk.create(name);
-    write_class_file(files.disk, record);
+    files.disk.write(content);
+    files.disk.close();
+    if (files.history) files.history->commit();
 }
 
 void write_class_file(platform::Disk& disk, const ClassRecord& record) {

@@ -22,13 +22,20 @@ GatewayClassFiles::GatewayClassFiles(App& app, Place open, Place read)
              },
              [&app] { hide_cursor(app); }} {}
 
+GatewayHistory::GatewayHistory(App& app, Place place)
+    : disk_(app, {.probe = place, .open = place, .rest = place, .missing_is_an_answer = true}),
+      recording_(disk_, app.files.disk()) {}
+
 void load_class(App& app) {
     GatewayClassFiles files(app, Place::kLoadOpen, Place::kLoadRead);
     record::load_class(files.files(), app.record);
 }
 
-void save_class(App& app) {
+void save_class(App& app, record::ChangeKind change) {
     GatewayClassFiles files(app, Place::kOther, Place::kOther);
+    GatewayHistory history(app, Place::kOther);
+    files.files().history = &history.recording();
+    files.files().change = change;
     record::save_class(files.files(), app.record);
 }
 

@@ -28,11 +28,30 @@ class GatewayClassFiles {
     record::ClassFiles files_;
 };
 
+// The grade history of an operation of the screens (record::HistoryRecording): every step it
+// takes before the class files change runs through the gateway at the place given (a class file
+// that is not there is an answer, not a failure), so that a full disk or a read-only history
+// fails the operation on the recovery screens before any class file is touched; the marks of
+// the changes landed go straight to the disk, whose failures no one needs to hear of.
+class GatewayHistory {
+  public:
+    GatewayHistory(App& app, Place place);
+    GatewayHistory(const GatewayHistory&) = delete;
+    GatewayHistory& operator=(const GatewayHistory&) = delete;
+
+    record::HistoryRecording& recording() { return recording_; }
+
+  private:
+    GatewayDisk disk_;
+    record::HistoryRecording recording_;
+};
+
 // Replaces the record's content with the class file of the loaded slot: opened at
 // Place::kLoadOpen, read at Place::kLoadRead.
 void load_class(App& app);
-// Rewrites the class file of the loaded slot from the record.
-void save_class(App& app);
+// Rewrites the class file of the loaded slot from the record, the change recorded in the grade
+// history first as made by SAVE DATA TO DISK (kSaved) or by a revision screen (kRevised).
+void save_class(App& app, record::ChangeKind change = record::ChangeKind::kRevised);
 
 // Builds the directory from the class files at start-up under the directory-build handler,
 // renumbering them so that the occupied slots are 1 to the class count.

@@ -85,6 +85,41 @@ bool Gateway::flush_folder(Place place) {
     return run(place, [&] { disk_.flush_folder(); });
 }
 
+std::optional<std::string> Gateway::read_file(Place place, const std::string& name) {
+    std::optional<std::string> bytes;
+    run(place, [&] { bytes = disk_.read_file(name); });
+    return bytes;
+}
+
+std::optional<std::vector<std::string>> Gateway::list_folder(Place place,
+                                                             const std::string& folder) {
+    std::optional<std::vector<std::string>> names;
+    run(place, [&] { names = disk_.list_folder(folder); });
+    return names;
+}
+
+bool Gateway::make_folder(Place place, const std::string& name) {
+    return run(place, [&] { disk_.make_folder(name); });
+}
+
+std::optional<std::uint64_t> Gateway::file_size(Place place, const std::string& name) {
+    std::optional<std::uint64_t> size;
+    run(place, [&] { size = disk_.file_size(name); });
+    return size;
+}
+
+std::optional<std::string> Gateway::read_part(Place place, const std::string& name,
+                                              std::uint64_t offset, std::size_t length) {
+    std::optional<std::string> bytes;
+    run(place, [&] { bytes = disk_.read_part(name, offset, length); });
+    return bytes;
+}
+
+bool Gateway::write_at(Place place, const std::string& name, std::uint64_t offset,
+                       std::string_view bytes, int permissions) {
+    return run(place, [&] { disk_.write_at(name, offset, bytes, permissions); });
+}
+
 void Gateway::remove_leftovers(std::span<const std::string_view> other_ends) {
     held_line_.reset();
     disk_.remove_leftovers(other_ends);

@@ -1,6 +1,7 @@
 // The one gateway through which every file operation runs, handing failures to the armed handler.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -76,6 +77,16 @@ class Gateway {
     bool remove(Place place, const std::string& name);
     bool remove_class_files(Place place);
     bool flush_folder(Place place);
+    // A whole file, and the files that grow at their end (platform::Disk): each returns what
+    // the disk gave, or nothing when the handler chose to continue without it.
+    std::optional<std::string> read_file(Place place, const std::string& name);
+    std::optional<std::vector<std::string>> list_folder(Place place, const std::string& folder);
+    bool make_folder(Place place, const std::string& name);
+    std::optional<std::uint64_t> file_size(Place place, const std::string& name);
+    std::optional<std::string> read_part(Place place, const std::string& name, std::uint64_t offset,
+                                         std::size_t length);
+    bool write_at(Place place, const std::string& name, std::uint64_t offset,
+                  std::string_view bytes, int permissions);
     // Deletes the temporary files a crash left behind, the disk's own and those with the other
     // ends (platform::Disk::remove_leftovers); it never fails.
     void remove_leftovers(std::span<const std::string_view> other_ends);

@@ -1,8 +1,6 @@
 // Each step of the gateway's disk and lines, run through the gateway at its place.
 #include "ui/gateway_disk.hpp"
 
-#include <stdexcept>
-
 #include "ui/app.hpp"
 
 namespace scoreloom::ui {
@@ -65,8 +63,30 @@ int GatewayDisk::permissions(const std::string& name) {
     return app_.files.permissions(name);
 }
 
-std::string GatewayDisk::read_file(const std::string&) {
-    throw std::logic_error("no record operation reads a whole file through the gateway");
+std::string GatewayDisk::read_file(const std::string& name) {
+    return app_.files.read_file(places_.rest, name).value_or(std::string());
+}
+
+std::vector<std::string> GatewayDisk::list_folder(const std::string& folder) {
+    return app_.files.list_folder(places_.rest, folder).value_or(std::vector<std::string>());
+}
+
+void GatewayDisk::make_folder(const std::string& name) {
+    app_.files.make_folder(places_.rest, name);
+}
+
+std::uint64_t GatewayDisk::file_size(const std::string& name) {
+    return app_.files.file_size(places_.rest, name).value_or(0);
+}
+
+std::string GatewayDisk::read_part(const std::string& name, std::uint64_t offset,
+                                   std::size_t length) {
+    return app_.files.read_part(places_.rest, name, offset, length).value_or(std::string());
+}
+
+void GatewayDisk::write_at(const std::string& name, std::uint64_t offset, std::string_view bytes,
+                           int permissions) {
+    app_.files.write_at(places_.rest, name, offset, bytes, permissions);
 }
 
 bool GatewayLines::next(const std::function<void(std::string_view)>& parse) {

@@ -26,8 +26,9 @@ struct DiskPlaces {
 
 // A disk whose every step goes through the gateway. A probe that the handler passes over (the
 // start-up scan's handler does so for a file that is not there) is, to the caller, a probe failing
-// with 53; any other step passed over is taken as done. present answers what probe finds; where a
-// missing file is an answer it asks the disk without an exception (Disk::present) and no handler.
+// with 53; any other step passed over is taken as done, and a read passed over gives nothing
+// (no bytes, no names, a size of 0). present answers what probe finds; where a missing file is an
+// answer it asks the disk without an exception (Disk::present) and no handler.
 class GatewayDisk final : public platform::Disk {
   public:
     explicit GatewayDisk(App& app, DiskPlaces places = {}) : app_(app), places_(places) {}
@@ -45,8 +46,14 @@ class GatewayDisk final : public platform::Disk {
     void remove_class_files() override;
     void remove_leftovers(std::span<const std::string_view> other_ends) override;
     int permissions(const std::string& name) override;
-    // No record operation reads a whole file: this throws std::logic_error.
     std::string read_file(const std::string& name) override;
+    std::vector<std::string> list_folder(const std::string& folder) override;
+    void make_folder(const std::string& name) override;
+    std::uint64_t file_size(const std::string& name) override;
+    std::string read_part(const std::string& name, std::uint64_t offset,
+                          std::size_t length) override;
+    void write_at(const std::string& name, std::uint64_t offset, std::string_view bytes,
+                  int permissions = platform::kPermissionsOfReplaced) override;
 
   private:
     App& app_;

@@ -121,7 +121,9 @@ TEST(SaveClass, ALeftoverTemporaryNameNeverTruncatesTheClass) {
             app.record = testing::example_class();
             app.record.grade(1, 1) = 100;
             c.leave(h.dir());
-            h.calls().set_space_left(20);
+            // The disk fills as the class file is written (its history entry is written first).
+            h.calls().before(FaultyCalls::Call::kUnlink, "~CLASS01.DAT.NEW",
+                             [&] { h.calls().set_space_left(20); });
         });
         EXPECT_EQ(r.waiting_at, "recovery");
         EXPECT_EQ(h.text(14, 35, 9), "DISK FULL");
@@ -194,10 +196,14 @@ TEST(SaveClass, FlushesTheFileBeforeItsRenameAndTheFolderAfter) {
         app.record = testing::example_class();
         h.calls().clear_journal();
     });
+    // The grade history's entry comes first, flushed with its folder, and its mark after.
     EXPECT_EQ(h.calls().journal(),
-              (std::vector<std::string>{"create ~CLASS01.DAT.NEW", "write ~CLASS01.DAT.NEW",
-                                        "fsync ~CLASS01.DAT.NEW", "close ~CLASS01.DAT.NEW",
-                                        "rename ~CLASS01.DAT.NEW CLASS01.DAT", "fsync ."}));
+              (std::vector<std::string>{
+                  "mkdir HISTORY", "fsync .", "create 000001.LOG", "write 000001.LOG",
+                  "fsync 000001.LOG", "close 000001.LOG", "fsync .", "create ~CLASS01.DAT.NEW",
+                  "write ~CLASS01.DAT.NEW", "fsync ~CLASS01.DAT.NEW", "close ~CLASS01.DAT.NEW",
+                  "rename ~CLASS01.DAT.NEW CLASS01.DAT", "fsync .", "write 000001.LOG",
+                  "fsync 000001.LOG"}));
     EXPECT_EQ(h.file("CLASS01.DAT"), kExample);
 }
 
@@ -216,7 +222,9 @@ TEST(SaveClass, AFailedFlushIsAFailedSave) {
         h.put_file("CLASS01.DAT", old);
         auto load = [&](ui::App& app) {
             app.record = testing::example_class();
-            h.calls().fail(FaultyCalls::Call::kFsync, 1, EIO, c.name);
+            // Once the grade history's entry is written: the flushes of the save itself.
+            h.calls().before(FaultyCalls::Call::kUnlink, "~CLASS01.DAT.NEW",
+                             [&] { h.calls().fail(FaultyCalls::Call::kFsync, 1, EIO, c.name); });
         };
         auto r = h.run(" 7", load);
         EXPECT_EQ(r.waiting_at, "recovery");

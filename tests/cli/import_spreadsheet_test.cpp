@@ -586,6 +586,7 @@ TEST(ImportSpreadsheets, ADamagedWorkbookIsRefusedWithNothingWritten) {
         if (ran.status == 0) {
             ASSERT_EQ(h.file("CLASS01.DAT"), class_file("7B", kStored)) << at;
             fs::remove(h.dir() / "CLASS01.DAT");
+            fs::remove_all(h.dir() / "HISTORY");  // each class imported has its log there
             continue;
         }
         ++refused;

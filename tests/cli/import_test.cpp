@@ -80,6 +80,19 @@ class ForwardingDisk : public platform::Disk {
     }
     std::string read_file(const std::string& name) override { return inner_.read_file(name); }
     int permissions(const std::string& name) override { return inner_.permissions(name); }
+    std::vector<std::string> list_folder(const std::string& folder) override {
+        return inner_.list_folder(folder);
+    }
+    void make_folder(const std::string& name) override { inner_.make_folder(name); }
+    std::uint64_t file_size(const std::string& name) override { return inner_.file_size(name); }
+    std::string read_part(const std::string& name, std::uint64_t offset,
+                          std::size_t length) override {
+        return inner_.read_part(name, offset, length);
+    }
+    void write_at(const std::string& name, std::uint64_t offset, std::string_view bytes,
+                  int permissions) override {
+        inner_.write_at(name, offset, bytes, permissions);
+    }
 
   private:
     platform::Disk& inner_;
@@ -781,8 +794,9 @@ TEST(Import, NamesTheFileAndTheFailureInWords) {
         {"a full disk",
          {"CLASS01.DAT"},
          [](Harness& h) { h.faults().set_space_left(0); },
-         "the class could not be written (CLASS02.DAT: writing it: the disk is full); no class "
-         "file was made"},
+         // The grade history's entry is written first, and fails first.
+         "the class could not be written (HISTORY/000001.LOG: writing it: the disk is full); no "
+         "class file was made"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

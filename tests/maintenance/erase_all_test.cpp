@@ -182,7 +182,11 @@ TEST(EraseAllClasses, AFailurePartWayLeavesTheDirectoryAsTheFolderHoldsIt) {
          [](Harness& h) { h.calls().fail(Call::kUnlink, 1, EACCES, "CLASS03.DAT"); },
          {" 1 . CHEMISTRY"}},
         {"the folder's flush after every deletion",
-         [](Harness& h) { h.calls().fail(Call::kFsync, 1, EIO, "."); },
+         [](Harness& h) {
+             // Once the grade history has recorded the classes: the flush after the deletions.
+             h.calls().before(Call::kUnlink, "CLASS01.DAT",
+                              [&h] { h.calls().fail(Call::kFsync, 1, EIO, "."); });
+         },
          {}},
     };
     const std::vector<std::string> files{fixtures::kClass1, fixtures::kClass2, fixtures::kClass3};

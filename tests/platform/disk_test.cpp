@@ -306,6 +306,93 @@ TEST_F(DiskTest, ALinkIsReadThroughAndReplacedBySaving) {
     std::filesystem::remove_all(elsewhere);
 }
 
+// ---- Files that grow at their end ----------------------------------------------------------
+
+TEST_F(DiskTest, WriteAtCutsTheFileAtTheOffsetWritesThereAndMakesANewFileOnlyAtZero) {
+    disk_->make_folder("LOGS");
+    disk_->make_folder("LOGS");  // there already: no failure
+    disk_->write_at("LOGS/A", 0, "first", 0640);
+    EXPECT_EQ(get("LOGS/A"), "first");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "LOGS/A").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    disk_->write_at("LOGS/A", 5, " second");
+    EXPECT_EQ(get("LOGS/A"), "first second");
+    disk_->write_at("LOGS/A", 3, "ST");  // the rest after the offset goes
+    EXPECT_EQ(get("LOGS/A"), "firST");
+    EXPECT_EQ(disk_->file_size("LOGS/A"), 5u);
+    EXPECT_EQ(disk_->read_part("LOGS/A", 1, 3), "irS");
+    EXPECT_EQ(disk_->read_part("LOGS/A", 3, 100), "ST");
+    // Past the end of the file, and a file that is not there at an offset past 0: refused, and
+    // nothing is made.
+    EXPECT_EQ(failure_code([&] { disk_->write_at("LOGS/A", 9, "x"); }), code::kUnreadableData);
+    EXPECT_EQ(failure_code([&] { disk_->write_at("LOGS/B", 4, "x"); }), code::kFileNotFound);
+    EXPECT_EQ(get("LOGS/A"), "firST");
+    disk_->write_at("LOGS/C", 0, "c");
+    EXPECT_EQ(disk_->list_folder("LOGS"), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(failure_code([&] { disk_->list_folder("NONE"); }), code::kFileNotFound);
+    put("PLAIN", "x");
+    EXPECT_EQ(failure_code([&] { disk_->make_folder("PLAIN"); }), code::kFileExists);
+}
+
+TEST_F(DiskTest, AWriteAtThatFailsLeavesNothingOfItsBytes) {
+    FaultyCalls calls;
+    auto disk = make_posix_disk(dir_.string(), true, calls);
+    disk->make_folder("LOGS");
+    disk->write_at("LOGS/A", 0, "kept");
+    // The disk fills part-way: what fitted is cut away again.
+    calls.set_space_left(3);
+    EXPECT_EQ(failure_code([&] { disk->write_at("LOGS/A", 4, "lost bytes"); }), code::kDiskFull);
+    EXPECT_EQ(get("LOGS/A"), "kept");
+    calls.heal();
+    // A flush that fails is a failure of the write, and cuts it away as well.
+    calls.fail(FaultyCalls::Call::kFsync, 1, EIO);
+    EXPECT_EQ(failure_code([&] { disk->write_at("LOGS/A", 4, "unsure"); }), code::kDriveNotReady);
+    EXPECT_EQ(get("LOGS/A"), "kept");
+    calls.heal();
+    // A new file whose first write fails is not left behind.
+    calls.fail(FaultyCalls::Call::kWrite, 1, ENOSPC);
+    EXPECT_EQ(failure_code([&] { disk->write_at("LOGS/B", 0, "x"); }), code::kDiskFull);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "LOGS/B"));
+    calls.heal();
+    // Written and flushed before it returns; a new file's folder is flushed after it.
+    calls.clear_journal();
+    disk->write_at("LOGS/A", 4, "+");
+    disk->write_at("LOGS/D", 0, "d");
+    EXPECT_EQ(calls.journal(),
+              (std::vector<std::string>{"write A", "fsync A", "create D", "write D", "fsync D",
+                                        "close D", "fsync ."}));
+    EXPECT_EQ(get("LOGS/A"), "kept+");
+}
+
+TEST_F(DiskTest, WriteAtNeverWritesThroughALinkNorIntoAFolder) {
+    disk_->make_folder("LOGS");
+    put("ELSEWHERE", "untouched");
+    std::filesystem::create_symlink(dir_ / "ELSEWHERE", dir_ / "LOGS/A");
+    EXPECT_EQ(failure_code([&] { disk_->write_at("LOGS/A", 0, "x"); }), code::kAccessError);
+    EXPECT_EQ(get("ELSEWHERE"), "untouched");
+    std::filesystem::create_directory(dir_ / "LOGS/B");
+    EXPECT_EQ(failure_code([&] { disk_->write_at("LOGS/B", 0, "x"); }), code::kAccessError);
+    EXPECT_EQ(failure_code([&] { disk_->file_size("LOGS/B"); }), code::kAccessError);
+    EXPECT_EQ(failure_code([&] { disk_->read_part("LOGS/B", 0, 1); }), code::kAccessError);
+}
+
+TEST_F(DiskTest, FaultyDiskCountsAndFailsTheOperationsOfGrowingFiles) {
+    FaultyDisk faulty(*disk_);
+    faulty.make_folder("LOGS");
+    faulty.set_space_left(4);
+    EXPECT_EQ(failure_code([&] { faulty.write_at("LOGS/A", 0, "12345"); }), code::kDiskFull);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "LOGS/A"));
+    faulty.heal();
+    faulty.refuse_writes();
+    EXPECT_EQ(failure_code([&] { faulty.write_at("LOGS/A", 0, "1"); }), code::kPermissionDenied);
+    faulty.heal();
+    faulty.fail(DiskOp::kReadLine, 1, code::kDriveNotReady, "LOGS/A");
+    faulty.write_at("LOGS/A", 0, "1");
+    EXPECT_EQ(failure_code([&] { faulty.read_part("LOGS/A", 0, 1); }), code::kDriveNotReady);
+    EXPECT_EQ(faulty.read_part("LOGS/A", 0, 1), "1");
+}
+
 // present answers what probe finds, without an exception for a name that holds nothing: false
 // where probe fails with 53, true where it succeeds, and probe's own failure for every other name
 // (a folder, a FIFO, a device, a link to nothing), on this machine's disk and on a disk whose

@@ -32,6 +32,7 @@ class Folder {
 
     // The disk the operations run on, with its faults.
     testing::FaultyDisk& disk() { return disk_; }
+    const std::filesystem::path& dir() const { return dir_; }
 
     void put(const std::string& name, const std::string& bytes) {
         std::ofstream(dir_ / name, std::ios::binary) << bytes;

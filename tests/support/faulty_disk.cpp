@@ -130,6 +130,43 @@ std::string FaultyDisk::read_file(const std::string& name) {
     return inner_.read_file(name);
 }
 
+std::vector<std::string> FaultyDisk::list_folder(const std::string& folder) {
+    check(platform::DiskOp::kProbe, folder);
+    return inner_.list_folder(folder);
+}
+
+void FaultyDisk::make_folder(const std::string& name) {
+    check(platform::DiskOp::kCreate, name);
+    check_writable(platform::DiskOp::kCreate, name);
+    inner_.make_folder(name);
+}
+
+std::uint64_t FaultyDisk::file_size(const std::string& name) {
+    check(platform::DiskOp::kProbe, name);
+    return inner_.file_size(name);
+}
+
+std::string FaultyDisk::read_part(const std::string& name, std::uint64_t offset,
+                                  std::size_t length) {
+    check(platform::DiskOp::kReadLine, name);
+    return inner_.read_part(name, offset, length);
+}
+
+void FaultyDisk::write_at(const std::string& name, std::uint64_t offset, std::string_view bytes,
+                          int permissions) {
+    check(platform::DiskOp::kWrite, name);
+    check_writable(platform::DiskOp::kWrite, name);
+    if (space_left_ >= 0) {
+        if (static_cast<long>(bytes.size()) > space_left_) {
+            // Nothing of a write that does not fit stays: the disk's own write_at cuts it back.
+            space_left_ = 0;
+            throw platform::DiskFailure(platform::code::kDiskFull, platform::DiskOp::kWrite, name);
+        }
+        space_left_ -= static_cast<long>(bytes.size());
+    }
+    inner_.write_at(name, offset, bytes, permissions);
+}
+
 }  // namespace scoreloom::testing
 
 namespace scoreloom::testing {
@@ -280,7 +317,9 @@ int FaultyCalls::fsync(int fd) {
 
 int FaultyCalls::ftruncate(int fd, off_t length) {
     const std::string name = name_of(fd);
+    act_before(Call::kTruncate, name);
     if (fails(Call::kTruncate, name)) return -1;
+    about_to_note("truncate " + name);
     const int result = inner_.ftruncate(fd, length);
     if (result == 0) note("truncate " + name);
     return result;
@@ -350,6 +389,24 @@ int FaultyCalls::stat(const std::string& path, struct stat& st) {
 int FaultyCalls::lstat(const std::string& path, struct stat& st) {
     if (fails(Call::kLstat, leaf(path))) return -1;
     return inner_.lstat(path, st);
+}
+
+int FaultyCalls::mkdir(const std::string& path, mode_t mode) {
+    act_before(Call::kMkdir, leaf(path));
+    if (fails(Call::kMkdir, leaf(path))) return -1;
+    about_to_note("mkdir " + leaf(path));
+    const int result = inner_.mkdir(path, mode);
+    if (result == 0) note("mkdir " + leaf(path));
+    return result;
+}
+
+off_t FaultyCalls::lseek(int fd, off_t offset, int whence) {
+    const std::string name = name_of(fd);
+    if (fails(Call::kSeek, name)) return -1;
+    const off_t at = inner_.lseek(fd, offset, whence);
+    auto it = open_.find(fd);
+    if (at >= 0 && it != open_.end()) it->second.offset = at;
+    return at;
 }
 
 int FaultyCalls::list(const std::string& folder, std::vector<std::string>& names) {

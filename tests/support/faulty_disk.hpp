@@ -55,6 +55,15 @@ class FaultyDisk final : public platform::Disk {
     void flush_folder() override { inner_.flush_folder(); }
     void look_again() override { inner_.look_again(); }
     int permissions(const std::string& name) override { return inner_.permissions(name); }
+    // Counted and failed as probe (the listing and the size), create (the folder), read_line
+    // (the part read) and write (the bytes written at an offset, against the space left).
+    std::vector<std::string> list_folder(const std::string& folder) override;
+    void make_folder(const std::string& name) override;
+    std::uint64_t file_size(const std::string& name) override;
+    std::string read_part(const std::string& name, std::uint64_t offset,
+                          std::size_t length) override;
+    void write_at(const std::string& name, std::uint64_t offset, std::string_view bytes,
+                  int permissions = platform::kPermissionsOfReplaced) override;
 
   private:
     struct Rule {
@@ -98,7 +107,9 @@ class FaultyCalls final : public platform::FileCalls {
         kStat,
         kLstat,
         kList,
+        kMkdir,
         kTruncate,
+        kSeek,
     };
 
     // Flushes are recorded but only made when really_sync is set: tests need the order, not the
@@ -123,7 +134,7 @@ class FaultyCalls final : public platform::FileCalls {
     void heal();
 
     // "create N", "write N" (one for a run of writes), "fsync N", "truncate N", "close N" (of a
-    // file written), "rename A B", "link A B", "unlink N"; the folder is ".".
+    // file written), "rename A B", "link A B", "unlink N", "mkdir N"; a folder is ".".
     const std::vector<std::string>& journal() const { return journal_; }
     void clear_journal() { journal_.clear(); }
 
@@ -150,6 +161,8 @@ class FaultyCalls final : public platform::FileCalls {
     int link(const std::string& from, const std::string& to) override;
     int unlink(const std::string& path) override;
     int list(const std::string& folder, std::vector<std::string>& names) override;
+    int mkdir(const std::string& path, mode_t mode) override;
+    off_t lseek(int fd, off_t offset, int whence) override;
 
   private:
     struct Rule {

@@ -185,8 +185,19 @@ bool Harness::exists(const std::string& name) const {
 std::vector<std::string> Harness::file_names() const {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+        // The grade history's folder, which every change to a class makes: history_names().
+        if (e.path().filename() == "HISTORY" && e.is_directory()) continue;
         names.push_back(e.path().filename().string());
     }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> Harness::history_names() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir_ / "HISTORY", ec))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

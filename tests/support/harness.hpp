@@ -131,7 +131,10 @@ class Harness {
     void put_file(const std::string& name, const std::string& bytes);
     std::string file(const std::string& name) const;
     bool exists(const std::string& name) const;
+    // The names in the folder, sorted, without the grade history's folder HISTORY; the names in
+    // that folder.
     std::vector<std::string> file_names() const;
+    std::vector<std::string> history_names() const;
     const std::filesystem::path& dir() const { return dir_; }
 
     // Faults of the disk for the next run.
