@@ -6,6 +6,8 @@
 // without using the processor.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -143,6 +145,42 @@ void CatFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kClasses);
 }
 BENCHMARK(CatFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same copy as a teacher's shell makes it: the program cat run once for each class file, its
+// output sent to a file of its own (cat SOURCE > COPY). This is the measure of "as fast as cat"
+// that a person at the terminal sees.
+void CatProcesses(benchmark::State& state) {
+    const Folders folders;
+    std::vector<std::string> sources;
+    std::vector<std::string> copies;
+    for (int k = 1; k <= kClasses; ++k) {
+        const std::string name = scoreloom::record::class_file_name(k);
+        sources.push_back((folders.classes() / name).string());
+        copies.push_back((folders.target() / name).string());
+    }
+    for (auto _ : state) {
+        for (int k = 0; k < kClasses; ++k) {
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1,
+                                             copies[static_cast<std::size_t>(k)].c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            std::string source = sources[static_cast<std::size_t>(k)];
+            char cat[] = "cat";
+            char* argv[] = {cat, source.data(), nullptr};
+            pid_t pid = 0;
+            const int spawned = posix_spawnp(&pid, "cat", &actions, nullptr, argv, environ);
+            posix_spawn_file_actions_destroy(&actions);
+            int status = 0;
+            if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || status != 0) {
+                state.SkipWithError("cat did not copy a file");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kClasses);
+}
+BENCHMARK(CatProcesses)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
