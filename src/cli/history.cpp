@@ -155,6 +155,41 @@ int history_of_all(const record::FolderHistory& h, Problems& problems, std::ostr
     return kExitFailed;
 }
 
+// The classes whose history is asked for: class N as the folder numbers it, or every class of
+// the subject.
+std::vector<std::size_t> chosen_classes(platform::Disk& folder, const record::FolderHistory& h,
+                                        const std::optional<long>& number,
+                                        const std::optional<std::string>& subject) {
+    std::vector<std::size_t> chosen;
+    if (number) {
+        const std::vector<ClassOnFile> on_file = classes_on_file(folder);
+        const auto c = std::find_if(on_file.begin(), on_file.end(),
+                                    [&](const ClassOnFile& f) { return f.number == *number; });
+        if (c == on_file.end()) {
+            throw Refusal{"", "there is no class " + std::to_string(*number) + " (" +
+                                  std::to_string(on_file.size()) +
+                                  (on_file.size() == 1 ? " class is" : " classes are") +
+                                  " on file)"};
+        }
+        if (const auto it = h.file_class.find(c->file); it != h.file_class.end()) {
+            chosen.push_back(it->second);
+        }
+    } else {
+        for (std::size_t k = 0; k < h.classes.size(); ++k) {
+            const record::ClassHistory& c = h.classes[k];
+            if (!c.entries.empty() &&
+                without_trailing_blanks(c.last().subject) == without_trailing_blanks(*subject)) {
+                chosen.push_back(k);
+            }
+        }
+        if (chosen.empty()) {
+            throw Refusal{
+                "", "no class of the subject " + quoted(as_shown(*subject)) + " is in the history"};
+        }
+    }
+    return chosen;
+}
+
 }  // namespace
 
 int history_command(const std::vector<std::string>& args, platform::Disk& folder, std::ostream& out,
@@ -195,33 +230,7 @@ int history_command(const std::vector<std::string>& args, platform::Disk& folder
         Problems problems;
         if (!number && !subject) return history_of_all(h, problems, out, err);
 
-        std::vector<std::size_t> chosen;
-        if (number) {
-            const std::vector<ClassOnFile> on_file = classes_on_file(folder);
-            const auto c = std::find_if(on_file.begin(), on_file.end(),
-                                        [&](const ClassOnFile& f) { return f.number == *number; });
-            if (c == on_file.end()) {
-                throw Refusal{"", "there is no class " + std::to_string(*number) + " (" +
-                                      std::to_string(on_file.size()) +
-                                      (on_file.size() == 1 ? " class is" : " classes are") +
-                                      " on file)"};
-            }
-            if (const auto it = h.file_class.find(c->file); it != h.file_class.end()) {
-                chosen.push_back(it->second);
-            }
-        } else {
-            for (std::size_t k = 0; k < h.classes.size(); ++k) {
-                const record::ClassHistory& c = h.classes[k];
-                if (!c.entries.empty() && without_trailing_blanks(c.last().subject) ==
-                                              without_trailing_blanks(*subject)) {
-                    chosen.push_back(k);
-                }
-            }
-            if (chosen.empty()) {
-                throw Refusal{"", "no class of the subject " + quoted(as_shown(*subject)) +
-                                      " is in the history"};
-            }
-        }
+        const std::vector<std::size_t> chosen = chosen_classes(folder, h, number, subject);
         std::vector<Row> rows;
         for (std::size_t k : chosen) {
             problems.damage_of(h.classes[k]);
@@ -291,6 +300,29 @@ Target target_of(const record::FolderHistory& h, std::size_t class_index, int li
     return {record::class_file_name(listed + 1), false};
 }
 
+// Writes the class back, over its file or as a new one, its change recorded first.
+void write_restored(platform::Disk& disk, const Target& target, const std::string& content, long id,
+                    std::uint32_t log) {
+    record::ClassChange restored;
+    restored.kind = record::ChangeKind::kRestored;
+    restored.file = target.file;
+    restored.after = content;
+    restored.words = "restored from " + std::to_string(id);
+    restored.log = log;
+    record::HistoryRecording recording(disk, disk);
+    try {
+        recording.record({restored});
+        disk.create(target.file, !target.replaces);
+        disk.write(content);
+        disk.close();
+    } catch (const platform::DiskFailure& f) {
+        disk.discard();
+        throw Refusal{"", "the class could not be restored (" + in_words(f) + "); " + target.file +
+                              (target.replaces ? " is as it was" : " was not made")};
+    }
+    recording.commit();
+}
+
 }  // namespace
 
 int restore_command(const std::vector<std::string>& args, const std::string& folder,
@@ -356,25 +388,7 @@ int restore_command(const std::vector<std::string>& args, const std::string& fol
                 << what << " (a dry run: nothing is written)\n";
             return kExitDone;
         }
-        record::ClassChange restored;
-        restored.kind = record::ChangeKind::kRestored;
-        restored.file = target.file;
-        restored.after = content;
-        restored.words = "restored from " + std::to_string(*id);
-        restored.log = c.log;
-        record::HistoryRecording recording(disk, disk);
-        try {
-            recording.record({restored});
-            disk.create(target.file, !target.replaces);
-            disk.write(*content);
-            disk.close();
-        } catch (const platform::DiskFailure& f) {
-            disk.discard();
-            throw Refusal{"", "the class could not be restored (" + in_words(f) + "); " +
-                                  target.file +
-                                  (target.replaces ? " is as it was" : " was not made")};
-        }
-        recording.commit();
+        write_restored(disk, target, *content, *id, c.log);
         out << "Restored " << target.file << ": " << what << std::endl;
         return kExitDone;
     } catch (const Refusal& r) {
