@@ -41,13 +41,6 @@ namespace signals = terminal_signals;
 constexpr std::chrono::microseconds kPollReadEvery{1000};
 SCREEN* g_screen = nullptr;
 
-// The time from the system's coarse clock: no more exact than its tick, and cheap to read.
-std::chrono::nanoseconds coarse_now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
 // The bytes that undo what the program set on the terminal, for a fatal signal's handler to
 // write: CAN first, which ends any sequence the program was in the middle of writing, then
 // attributes off, keypad back to normal, the cursor shown and the normal screen back.
@@ -477,10 +470,10 @@ std::optional<Key> NcursesTerminal::next_key() {
 
 std::optional<Key> NcursesTerminal::poll_key() {
     // A report polls after every line it prints, every few microseconds: the terminal is read at
-    // most once a millisecond then (once a tick of the coarse clock, a few milliseconds at most),
-    // which no typist can tell, so that a printed line costs no system call of its own. Keys
-    // already read, the break and the signals are seen every time.
-    const std::chrono::nanoseconds now = coarse_now();
+    // most once a millisecond then, which no typist can tell, so that a printed line costs no
+    // system call of its own (the monotonic clock is read without one). Keys already read, the
+    // break and the signals are seen every time.
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
     skip_read_ = now < next_read_;
     if (!skip_read_) next_read_ = now + kPollReadEvery;
     std::optional<Key> key = next_key();

@@ -92,10 +92,10 @@ class NcursesTerminal final : public Terminal {
     int cursor_state_ = -1;  // as last set with curs_set; -1 before the first time
 
     bool break_ = false;
-    // A poll within a millisecond (a tick of the coarse clock) of the last read of the terminal
-    // takes only the keys already read.
+    // A poll within a millisecond of the last read of the terminal takes only the keys already
+    // read.
     bool skip_read_ = false;
-    std::chrono::nanoseconds next_read_{};  // on the coarse monotonic clock
+    std::chrono::steady_clock::time_point next_read_{};
 };
 
 }  // namespace scoreloom::platform
