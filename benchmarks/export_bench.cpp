@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/export.hpp"
+#include "full_class.hpp"
 #include "platform/disk.hpp"
 #include "record/class_file.hpp"
 #include "record/class_record.hpp"
@@ -30,21 +31,7 @@ using scoreloom::record::ClassRecord;
 
 constexpr int kClasses = 17;
 
-// A full class, every grade set, one excused per student.
-ClassRecord full_class(int number) {
-    ClassRecord r;
-    r.subject = "SUBJECT " + std::to_string(number);
-    r.student_count = scoreloom::record::kMaxStudents;
-    r.assignment_count = scoreloom::record::kMaxAssignments;
-    for (int j = 1; j <= r.student_count; ++j)
-        r.roster[static_cast<std::size_t>(j - 1)] = "STUDENT " + std::to_string(j);
-    for (int i = 1; i <= r.assignment_count; ++i) {
-        r.assignment(i) = {"09/08/88", "ASSIGNMENT " + std::to_string(i), 1 + i % 50};
-        for (int j = 1; j <= r.student_count; ++j)
-            r.grade(i, j) = i == j ? scoreloom::record::kExcused : (i * 37 + j * 11) % 101;
-    }
-    return r;
-}
+using scoreloom::bench::full_class;
 
 // A folder of 17 full class files and an empty folder for what is written, removed at the end.
 class Folders {

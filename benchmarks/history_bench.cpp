@@ -18,6 +18,7 @@
 #include <string>
 
 #include "cli/history.hpp"
+#include "full_class.hpp"
 #include "platform/disk.hpp"
 #include "platform/file_calls.hpp"
 #include "record/class_file.hpp"
@@ -29,21 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using scoreloom::record::ClassRecord;
 
-// A full class, every grade set, one excused per student.
-ClassRecord full_class(int number) {
-    ClassRecord r;
-    r.subject = "SUBJECT " + std::to_string(number);
-    r.student_count = scoreloom::record::kMaxStudents;
-    r.assignment_count = scoreloom::record::kMaxAssignments;
-    for (int j = 1; j <= r.student_count; ++j)
-        r.roster[static_cast<std::size_t>(j - 1)] = "STUDENT " + std::to_string(j);
-    for (int i = 1; i <= r.assignment_count; ++i) {
-        r.assignment(i) = {"09/08/88", "ASSIGNMENT " + std::to_string(i), 1 + i % 50};
-        for (int j = 1; j <= r.student_count; ++j)
-            r.grade(i, j) = i == j ? scoreloom::record::kExcused : (i * 37 + j * 11) % 101;
-    }
-    return r;
-}
+using scoreloom::bench::full_class;
 
 // Every grade of one assignment changed, as a teacher's batch of corrections does.
 void change_one_assignment(ClassRecord& r, int save, std::mt19937& random) {
