@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/import.hpp"
+#include "cli_fixtures.hpp"
 #include "support/harness.hpp"
 #include "workbook_maker.hpp"
 
@@ -21,34 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using testing::bytes_of;
 using testing::class_file;
 using testing::Harness;
-
-struct Ran {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// The command in the harness's folder, on its disk; FILE - reads the input given.
-Ran import(Harness& h, const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    Ran ran;
-    ran.status = import_command(args, h.dir().string(), h.faults(), in, out, err);
-    ran.out = out.str();
-    ran.err = err.str();
-    return ran;
-}
+using testing::import;
+using testing::Ran;
 
 std::string fixture(const std::string& name) {
     return std::string(SCORELOOM_FIXTURES) + "/" + name;
-}
-
-std::string bytes_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string{std::istreambuf_iterator<char>(in), {}};
 }
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& end) {

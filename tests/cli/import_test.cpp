@@ -14,9 +14,11 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <thread>
 
+#include "cli_fixtures.hpp"
 #include "platform/folder_lock.hpp"
 #include "support/faulty_disk.hpp"
 #include "support/harness.hpp"
@@ -28,26 +30,31 @@ namespace fs = std::filesystem;
 using platform::DiskOp;
 using testing::class_file;
 using testing::Harness;
+using testing::import;
 using testing::lines;
 using testing::numbered_names;
+using testing::Ran;
 namespace code = platform::code;
 
-struct Ran {
-    int status = -1;
-    std::string out;
+// A command line and its input that the command refuses with one line, writing nothing.
+struct Refusal {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
     std::string err;
 };
 
-// The command in the harness's folder, on its disk; FILE - reads the input given.
-Ran import(Harness& h, const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    Ran ran;
-    ran.status = import_command(args, h.dir().string(), h.faults(), in, out, err);
-    ran.out = out.str();
-    ran.err = err.str();
-    return ran;
+// Each case in a folder of its own: status 1, the line expected, nothing out, no file made.
+void expect_each_refused(std::span<const Refusal> cases) {
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        const Ran ran = import(h, c.args, c.input);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err, c.err);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_TRUE(h.file_names().empty());
+    }
 }
 
 std::string name_lines(int n) {
@@ -190,15 +197,9 @@ TEST(Import, FiftyNamesAndTheSubjectAtItsLimits) {
 }
 
 TEST(Import, RefusesWithOneLineAndWritesNothing) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> args;
-        std::string input;
-        std::string err;
-    };
     const std::string kHeader = "Student ID,Last Name,First Name\n";
     const std::string kPrefix = "scoreloom: import: standard input, ";
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"51 names",
          {"ALGEBRA I", "-"},
          "\n" + name_lines(51),
@@ -313,29 +314,15 @@ TEST(Import, RefusesWithOneLineAndWritesNothing) {
          "ADAMS\n",
          "scoreloom: import: the subject \"MATH<U+000A>\" holds U+000A, a control character\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Harness h;
-        const Ran ran = import(h, c.args, c.input);
-        EXPECT_EQ(ran.status, 1);
-        EXPECT_EQ(ran.err, c.err);
-        EXPECT_EQ(ran.out, "");
-        EXPECT_TRUE(h.file_names().empty());
-    }
+    expect_each_refused(cases);
 }
 
 // Nothing that FILE or the command line holds reaches the terminal as a control or format
 // character: such a character is named by its code alone, in the quoted text too.
 TEST(Import, ControlAndFormatCharactersAreShownOnlyByTheirCodes) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> args;
-        std::string input;
-        std::string err;
-    };
     const std::string kPrefix = "scoreloom: import: standard input, ";
     const std::string kCannotShow = ", a character the screens cannot show\n";
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"a right-to-left override",
          {"ALGEBRA I", "-"},
          "Ann \u202Etxt.exe\n",
@@ -396,15 +383,7 @@ TEST(Import, ControlAndFormatCharactersAreShownOnlyByTheirCodes) {
          kPrefix + "row 1: the header has no column \"Sur<U+202E>name\" (its columns: \"Id\", "
                    "\"Last\")\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Harness h;
-        const Ran ran = import(h, c.args, c.input);
-        EXPECT_EQ(ran.status, 1);
-        EXPECT_EQ(ran.err, c.err);
-        EXPECT_EQ(ran.out, "");
-        EXPECT_TRUE(h.file_names().empty());
-    }
+    expect_each_refused(cases);
     // The name of FILE and an unknown option are shown the same way.
     Harness h;
     const fs::path source = testing::make_temp_dir();
@@ -473,15 +452,9 @@ TEST(Import, RefusalsCountLinesAndRowsEndedByCrLf) {
 // The 51st name is refused by the count, before anything is made of it: a dry run, which builds
 // no class, refuses it too, and so does a 51st name that would be refused for itself.
 TEST(Import, The51stNameIsRefusedByTheLimit) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> args;
-        std::string input;
-        std::string err;
-    };
     const std::string kPrefix = "scoreloom: import: standard input, ";
     const std::string kLimit = "a 51st name; a class holds at most 50 students\n";
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"a dry run",
          {"--dry-run", "ALGEBRA I", "-"},
          name_lines(51),
@@ -499,15 +472,7 @@ TEST(Import, The51stNameIsRefusedByTheLimit) {
          name_lines(50) + "\u674e\n",
          kPrefix + "line 51: " + kLimit},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Harness h;
-        const Ran ran = import(h, c.args, c.input);
-        EXPECT_EQ(ran.status, 1);
-        EXPECT_EQ(ran.err, c.err);
-        EXPECT_EQ(ran.out, "");
-        EXPECT_TRUE(h.file_names().empty());
-    }
+    expect_each_refused(cases);
 }
 
 TEST(Import, ANameJoinedToItsLimitFits) {

@@ -13,6 +13,7 @@ namespace scoreloom::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::bytes_of;
 using testing::class_file;
 using testing::Harness;
 using testing::mode_of;
@@ -42,9 +43,7 @@ TEST(ExportPermissions, NewFilesFollowTheUmaskAndAnOldOneKeepsItsBits) {
         const testing::Ran ran = run_cli(h, {"export", "--all", out.string()});
         EXPECT_EQ(ran.status, 0) << ran.err;
         EXPECT_EQ(ran.out, "01 ALGEBRA I.csv\n02 BIOLOGY.csv\n");
-        std::ifstream in(out / "01 ALGEBRA I.csv", std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
-                  run_cli(h, {"export", "1"}).out);
+        EXPECT_EQ(bytes_of(out / "01 ALGEBRA I.csv"), run_cli(h, {"export", "1"}).out);
         EXPECT_EQ(mode_of(out / "01 ALGEBRA I.csv"), "640");
         EXPECT_EQ(mode_of(out / "02 BIOLOGY.csv"), c.mode);
         fs::remove_all(out);
@@ -67,8 +66,7 @@ TEST(ExportPermissions, ANewWorkbookFollowsTheUmaskAndAnOldOneKeepsItsBits) {
             const testing::Ran ran = run_cli(h, {"export", "1", "--xlsx", (out / name).string()});
             EXPECT_EQ(ran.status, 0) << ran.err;
         }
-        std::ifstream in(out / "old.xlsx", std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).rfind("PK\x03\x04", 0), 0u);
+        EXPECT_EQ(bytes_of(out / "old.xlsx").rfind("PK\x03\x04", 0), 0u);
         EXPECT_EQ(mode_of(out / "old.xlsx"), "640");
         EXPECT_EQ(mode_of(out / "new.xlsx"), c.mode);
         fs::remove_all(out);

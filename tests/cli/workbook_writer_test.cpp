@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Call = testing::FaultyCalls::Call;
+using testing::bytes_of;
 using testing::Harness;
 using testing::run_cli;
 using testing::split_lines;
@@ -107,11 +108,6 @@ bool whole_workbook(const std::string& bytes) {
     return bytes.compare(end, 4, "PK\x05\x06") == 0 && number(16) + number(12) == end;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // A folder of two classes, and a folder for the workbook holding an earlier one.
 struct WorkbookFixture {
     WorkbookFixture() : out(testing::make_temp_dir()) {
@@ -122,7 +118,7 @@ struct WorkbookFixture {
         const fs::path apart = testing::make_temp_dir();
         const testing::Ran ran = run_cli(h, {"export", "--all", "--xlsx", (apart / "a").string()});
         EXPECT_EQ(ran.status, 0) << ran.err;
-        size = read_file(apart / "a").size();
+        size = bytes_of(apart / "a").size();
         fs::remove_all(apart);
         std::ofstream(file(), std::ios::binary) << kEarlier;
     }
@@ -149,8 +145,8 @@ struct WorkbookFixture {
         return found;
     }
 
-    bool holds_earlier() const { return read_file(file()) == kEarlier; }
-    bool holds_new() const { return whole_workbook(read_file(file())); }
+    bool holds_earlier() const { return bytes_of(file()) == kEarlier; }
+    bool holds_new() const { return whole_workbook(bytes_of(file())); }
 
     static constexpr const char* kEarlier = "an earlier workbook";
     static constexpr const char* kTemporary = "~grades.xlsx.NEW";
@@ -323,7 +319,7 @@ TEST(WorkbookFile, WhatStandsAtItsName) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
         EXPECT_TRUE(f.holds_new());
         if (!dangling) {
-            EXPECT_EQ(read_file(target), "kept");
+            EXPECT_EQ(bytes_of(target), "kept");
             EXPECT_EQ(testing::mode_of(file), "600");
         } else {
             EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
@@ -341,7 +337,7 @@ TEST(WorkbookFile, WhatStandsAtItsName) {
         EXPECT_EQ(ran.status, 1);
         EXPECT_EQ(ran.out, "");
         EXPECT_EQ(ran.err, "scoreloom: export: " + file.string() + " is a folder\n");
-        EXPECT_EQ(read_file(fs::path(linked ? target : file) / "inside"), "inside");
+        EXPECT_EQ(bytes_of(fs::path(linked ? target : file) / "inside"), "inside");
         EXPECT_EQ(fs::is_symlink(file), linked);
     }
 }
