@@ -12,7 +12,8 @@ namespace scoreloom::platform {
 
 // Opens a file for reading without waiting for a partner (a FIFO never blocks) and keeps it
 // only when it is a regular file; a link is followed, and a link to nothing is refused rather
-// than taken for a missing file. The descriptor is left blocking for the reads.
+// than taken for a missing file. Reads of a regular file never return early for want of data,
+// whether the descriptor waits or not, so it is kept as it was opened.
 int PosixDisk::open_regular(const std::string& name, DiskOp op) {
     const int fd = sys_.open(path(name), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
     if (fd < 0) {
@@ -31,7 +32,6 @@ int PosixDisk::open_regular(const std::string& name, DiskOp op) {
         sys_.close(fd);
         fail(EISDIR, op, name);
     }
-    sys_.make_blocking(fd);
     return fd;
 }
 
