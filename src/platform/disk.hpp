@@ -89,6 +89,10 @@ class Disk {
     // are not there this way.
     virtual bool present(const std::string& name);
     virtual void open_read(const std::string& name) = 0;
+    // present, then open_read where it answers true: false, with nothing opened, for a file that
+    // is not there; any failure of either is thrown as they throw it. A disk of this machine
+    // does both in one open where it can (a scan of the class files opens each file it finds).
+    virtual bool open_read_if_present(const std::string& name);
     // Reads the next line of the open file, without its line end (CR LF, CR or LF); of a line
     // longer than 4096 characters only the first 4096 are kept. Fails with 62 at the end. A read
     // that fails loses nothing: what was read of the line is kept, and the next call goes on
@@ -168,6 +172,12 @@ inline bool Disk::present(const std::string& name) {
         if (f.code == code::kFileNotFound) return false;
         throw;
     }
+    return true;
+}
+
+inline bool Disk::open_read_if_present(const std::string& name) {
+    if (!present(name)) return false;
+    open_read(name);
     return true;
 }
 

@@ -33,6 +33,7 @@ class PosixDisk final : public Disk {
     void probe(const std::string& name) override;
     bool present(const std::string& name) override;
     void open_read(const std::string& name) override;
+    bool open_read_if_present(const std::string& name) override;
     std::string read_line() override;
     void create(const std::string& name, bool exclusive, int permissions) override;
     void write(std::string_view bytes) override;

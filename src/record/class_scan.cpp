@@ -14,12 +14,19 @@ void scan(platform::Disk& disk,
     ClassNumbering numbering;
     for (int k = 1; k <= kLastScannedFile; ++k) {
         const std::string name = class_file_name(k);
-        if (!disk.present(name)) continue;
+        if (!disk.open_read_if_present(name)) continue;
         const int slot = numbering.take();
-        if (slot == 0) continue;
-        const std::string slot_name = class_file_name(slot);
-        if (k != slot) disk.rename(name, slot_name);
-        disk.open_read(slot_name);
+        if (slot == 0) {
+            disk.close();
+            continue;
+        }
+        if (k != slot) {
+            // The file takes the first free number, and is read under it.
+            const std::string slot_name = class_file_name(slot);
+            disk.close();
+            disk.rename(name, slot_name);
+            disk.open_read(slot_name);
+        }
         DiskLines lines(disk);
         found(read_listed_subject(lines), k);
         disk.close();

@@ -41,6 +41,19 @@ bool Gateway::open_read(Place place, const std::string& name) {
     return run(place, [&] { disk_.open_read(name); });
 }
 
+bool Gateway::open_read_if_present(Place look, Place open, const std::string& name) {
+    held_line_.reset();
+    for (;;) {
+        try {
+            return disk_.open_read_if_present(name);
+        } catch (const platform::DiskFailure& f) {
+            const bool looking = f.op == platform::DiskOp::kProbe;
+            Failure failure{f.code, looking ? look : open, f.op, f.name};
+            if (handle_failure(app_, failure) == Resumption::kContinue) return !looking;
+        }
+    }
+}
+
 bool Gateway::read(Place place, const std::function<void(std::string_view)>& parse) {
     return run(place, [&] {
         if (!held_line_) held_line_ = disk_.read_line();

@@ -66,6 +66,10 @@ class Gateway {
     // exception: Disk::present); any other failure of the look goes to the handler.
     bool exists(Place place, const std::string& name);
     bool open_read(Place place, const std::string& name);
+    // Opens a file to read it where it is there (Disk::open_read_if_present): a missing file is
+    // an answer, false. A failure of the look goes to the handler at the look's place, one of
+    // the open at the open's; an open passed over leaves the file found and nothing open.
+    bool open_read_if_present(Place look, Place open, const std::string& name);
     // Reads a line and hands it to the parser, which throws a DiskFailure to refuse it; a
     // repeated read offers the refused line again.
     bool read(Place place, const std::function<void(std::string_view)>& parse);

@@ -21,6 +21,11 @@ void GatewayDisk::open_read(const std::string& name) {
     app_.files.open_read(places_.open, name);
 }
 
+bool GatewayDisk::open_read_if_present(const std::string& name) {
+    if (!places_.missing_is_an_answer) return platform::Disk::open_read_if_present(name);
+    return app_.files.open_read_if_present(places_.probe, places_.open, name);
+}
+
 std::string GatewayDisk::read_line() {
     std::string line;
     app_.files.read(places_.rest, [&](std::string_view l) { line = l; });

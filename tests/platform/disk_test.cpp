@@ -396,7 +396,8 @@ TEST_F(DiskTest, FaultyDiskCountsAndFailsTheOperationsOfGrowingFiles) {
 // present answers what probe finds, without an exception for a name that holds nothing: false
 // where probe fails with 53, true where it succeeds, and probe's own failure for every other name
 // (a folder, a FIFO, a device, a link to nothing), on this machine's disk and on a disk whose
-// failures are made.
+// failures are made. open_read_if_present answers and fails alike (a failure of the look is the
+// probe's), and leaves the file it finds open for reading, and nothing open where it finds none.
 TEST_F(DiskTest, PresentFindsWhatProbeFindsAndPassesOverAMissingName) {
     put("CLASS01.DAT", "A\r\n");
     ASSERT_EQ(::mkfifo((dir_ / "CLASS02.DAT").c_str(), 0600), 0);
@@ -424,6 +425,25 @@ TEST_F(DiskTest, PresentFindsWhatProbeFindsAndPassesOverAMissingName) {
             const int code = failure_code([&] { found = disk->present(c.name); });
             EXPECT_EQ(code, c.code == code::kFileNotFound ? 0 : c.code);
             EXPECT_EQ(found, c.code == 0);
+
+            found = false;
+            DiskOp op = DiskOp::kWrite;
+            try {
+                found = disk->open_read_if_present(c.name);
+            } catch (const DiskFailure& f) {
+                EXPECT_EQ(f.code, c.code);
+                op = f.op;
+            }
+            EXPECT_EQ(found, c.code == 0);
+            if (c.code != 0 && c.code != code::kFileNotFound) {
+                EXPECT_EQ(op, DiskOp::kProbe);
+            }
+            if (found) {
+                EXPECT_EQ(disk->read_line(), "A");
+                disk->close();
+            } else {
+                EXPECT_EQ(failure_code([&] { disk->read_line(); }), code::kAccessError);
+            }
         }
     }
     // A failure made for the probe is present's: 53 passes the name over, another is thrown.
