@@ -55,6 +55,17 @@ std::string restore_bytes() {
     return bytes;
 }
 
+// Keypad transmit mode: the keys send what the terminal description lists. The program reads
+// and decodes the input itself and curses never looks at it, so the mode is set without
+// keypad(), which would make curses' own table of every key's sequence first; endwin (and a
+// stop) sends the keypad's normal mode back all the same.
+void keypad_transmit() {
+    const char* sequence = tigetstr("smkx");
+    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return;
+    putp(sequence);
+    std::fflush(stdout);
+}
+
 // The terminal description's own sequences for the keys the program knows, for the decoder to
 // look up before the terminal grammar.
 std::vector<KeyDecoder::Binding> terminal_bindings() {
@@ -208,9 +219,7 @@ TerminalStart start_ncurses_terminal(const Settings& settings) {
     raw();
     noecho();
     nonl();
-    // Keypad transmit mode: the keys send what the terminal description lists. The program
-    // reads and decodes the input itself; curses never looks at it.
-    keypad(stdscr, TRUE);
+    keypad_transmit();
     typeahead(-1);
     intrflush(stdscr, FALSE);
     scrollok(stdscr, FALSE);
@@ -402,8 +411,7 @@ NcursesTerminal::Read NcursesTerminal::read_input(int timeout_ms) {
 void NcursesTerminal::take_continue() {
     signals::take_continue();
     // The stop left the keypad's normal mode; the terminal may also have another size now.
-    keypad(stdscr, FALSE);
-    keypad(stdscr, TRUE);
+    keypad_transmit();
     cursor_state_ = -1;
     take_resize();
 }
