@@ -60,7 +60,8 @@ void back_up_to(App& app, char destination) {
 
     // The copy step stands for the destination's batch file: it reports nothing itself, and a
     // copy it could not make is missing for the verification to find. The copies take their
-    // names only once all of them are there, so that a backup cut short leaves the older one.
+    // names only once all of them are there (where the drive has room for both backups), so
+    // that a backup killed before then leaves the older one whole.
     clear_screen(app);
     const int count = app.directory.count;
     std::vector<std::string> names;

@@ -195,29 +195,60 @@ bool drop_copy(Disk& to, const std::string& name) {
     return false;
 }
 
-}  // namespace
-
-bool copy_file(Disk& from, Disk& to, const std::string& name) {
-    return copy_file(from, to, name, name);
-}
-
-bool copy_file(Disk& from, Disk& to, const std::string& name, const std::string& as) {
+// copy_file, answering the code of the failure that stopped the copy (13 for a copy that reads
+// back otherwise), or 0 when the copy is in place.
+int copied(Disk& from, Disk& to, const std::string& name, const std::string& as) {
     std::string bytes;
     try {
         bytes = from.read_file(name);
-    } catch (const DiskFailure&) {
-        return drop_copy(to, as);
+    } catch (const DiskFailure& f) {
+        drop_copy(to, as);
+        return f.code;
     }
+    int failure = code::kUnreadableData;
     try {
         // The copy is as private as the class file it copies.
         to.create(as, false, from.permissions(name));
         to.write(bytes);
         to.close();
-        if (to.read_file(as) == bytes) return true;
-    } catch (const DiskFailure&) {
+        if (to.read_file(as) == bytes) return 0;
+    } catch (const DiskFailure& f) {
         to.discard();
+        failure = f.code;
     }
-    return drop_copy(to, as);
+    drop_copy(to, as);
+    return failure;
+}
+
+// A drive without room for the new copies beside the older ones: the staged copies go, and each
+// file is copied over its older copy in turn, which needs room for one more file only. A copy
+// that cannot be made is missing and those after it are not made.
+bool back_up_in_place(Disk& from, Disk& to, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        drop_copy(to, staged_copy_name(name));
+    for (const std::string& name : names) {
+        if (copied(from, to, name, name) != 0) return false;
+    }
+    return true;
+}
+
+// A backup is exactly the files it copied: no class of an older backup comes back with it. A
+// file that will not go stays, as it would have before.
+void remove_other_copies(Disk& to, const std::vector<std::string>& names) {
+    try {
+        to.remove_class_files_except(names);
+    } catch (const DiskFailure&) {
+    }
+}
+
+}  // namespace
+
+bool copy_file(Disk& from, Disk& to, const std::string& name) {
+    return copied(from, to, name, name) == 0;
+}
+
+bool copy_file(Disk& from, Disk& to, const std::string& name, const std::string& as) {
+    return copied(from, to, name, as) == 0;
 }
 
 std::string staged_copy_name(const std::string& name) {
@@ -228,8 +259,15 @@ bool back_up_files(Disk& from, Disk& to, const std::vector<std::string>& names) 
     to.remove_leftovers({});
     const std::size_t count = names.size();
     std::size_t staged = 0;
-    while (staged < count && copy_file(from, to, names[staged], staged_copy_name(names[staged])))
+    int stopped = 0;
+    while (staged < count &&
+           (stopped = copied(from, to, names[staged], staged_copy_name(names[staged]))) == 0)
         ++staged;
+    if (stopped == code::kDiskFull) {
+        if (!back_up_in_place(from, to, names)) return false;
+        remove_other_copies(to, names);
+        return true;
+    }
     // Each copy takes its name only once every copy is there.
     std::size_t placed = 0;
     if (staged == count) {
@@ -250,12 +288,7 @@ bool back_up_files(Disk& from, Disk& to, const std::vector<std::string>& names) 
         drop_copy(to, names[missing]);
         return false;
     }
-    // A backup is exactly the files it copied: no class of an older backup comes back with it. A
-    // file that will not go stays, as it would have before.
-    try {
-        to.remove_class_files_except(names);
-    } catch (const DiskFailure&) {
-    }
+    remove_other_copies(to, names);
     return true;
 }
 

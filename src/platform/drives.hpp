@@ -56,12 +56,17 @@ bool copy_file(Disk& from, Disk& to, const std::string& name, const std::string&
 // The name under which a backup's copy of the file waits on its drive until every copy is there.
 std::string staged_copy_name(const std::string& name);
 
-// The backup's copies of the files named, from one disk to another, so that the other holds at
-// any moment either its older copies whole or the new ones: first the temporary files a backup
-// left there go; then every file is copied under its staged name (copy_file) and only when all
-// are there does each take its name; then the files of the CLASS*.DAT pattern that are not among
-// the names go. When a copy cannot be made the others are not put in place, and no file is left
-// under the name of that copy, so that it is found missing. Reports nothing: false when any copy
+// The backup's copies of the files named, from one disk to another, so that a backup cut short
+// before its copies take their names leaves the older copies as they were, and each file on the
+// other disk is at any moment whole (an older copy or a new one; a kill while the copies take
+// their names can leave some of each, and the staged copies not yet in place): first the
+// temporary files a backup left there go; then every file is copied under its staged name
+// (copy_file) and only when all are there does each take its name; then the files of the
+// CLASS*.DAT pattern that are not among the names go. When a copy cannot be made the others are
+// not put in place, and no file is left under the name of that copy, so that it is found
+// missing. A drive that fills up before every copy is staged has no room for the new backup
+// beside the older one: the staged copies go and each file is copied over its older copy in turn
+// instead (a kill can then leave copies of both backups). Reports nothing: false when any copy
 // is not in place. The folder is not flushed here: whether that fails is the caller's to tell.
 bool back_up_files(Disk& from, Disk& to, const std::vector<std::string>& names);
 

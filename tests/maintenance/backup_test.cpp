@@ -280,9 +280,10 @@ TEST(Backup, AMissingCopyDeletesEveryClassFileOnTheDestination) {
         std::function<void(Harness&, testing::FaultyDisk&)> set_up;
     };
     const std::vector<Case> cases{
-        {"a copy that cannot be written",
+        {"a copy that cannot be written, staged nor in place of its older copy",
          [](Harness&, testing::FaultyDisk& d) {
              d.fail(DiskOp::kCreate, 1, code::kDiskFull, staged("CLASS02.DAT"));
+             d.fail(DiskOp::kCreate, 1, code::kDiskFull, "CLASS02.DAT");
          }},
         {"a disk that fills up during the second copy",
          [](Harness&, testing::FaultyDisk& d) {
@@ -323,6 +324,37 @@ TEST(Backup, AMissingCopyDeletesEveryClassFileOnTheDestination) {
         EXPECT_EQ(h.drive_file_names('A'), (Names{"CLASSES.DAT", "NOTES.TXT"}));
         EXPECT_EQ(bytes_of(h.drive_dir('A') / "CLASSES.DAT" / "CLASS01.DAT"), "INSIDE\r\n");
         expect_originals(h);
+    }
+}
+
+// A drive that holds the older backup and has room for the new one only file by file, as a
+// teacher's disk often does: each copy then takes the place of its older copy in turn, and the
+// backup is complete.
+TEST(Backup, ADriveWithoutRoomForTwoBackupsTakesTheNewOneFileByFile) {
+    Harness h;
+    std::vector<std::string> students;
+    for (int j = 1; j <= 30; ++j)
+        students.push_back("STUDENT NUMBER " + std::to_string(j));
+    const std::string classes[] = {testing::class_file("ALGEBRA", students),
+                                   testing::class_file("BIOLOGY", students),
+                                   testing::class_file("CHEMISTRY", students)};
+    testing::FaultyDisk& drive = h.use_drive('A');
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "CLASS0" + std::to_string(i + 1) + ".DAT";
+        h.put_file(name, classes[i]);
+        put(h.drive_dir('A') / name, std::string(classes[i].size(), 'X'));  // the older backup
+    }
+    // Room for one more copy and the test file, not for three.
+    drive.set_space_left(static_cast<long>(classes[2].size() + 60));
+    auto r = h.run(kBackupToA);
+    EXPECT_EQ(r.waiting_at, "backup");
+    EXPECT_EQ(h.beeps(), 0);
+    EXPECT_EQ(h.text(12, 31, 18), "BACKUP IS COMPLETE");
+    EXPECT_EQ(h.drive_file_names('A'), (Names{"CLASS01.DAT", "CLASS02.DAT", "CLASS03.DAT"}));
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "CLASS0" + std::to_string(i + 1) + ".DAT";
+        EXPECT_EQ(bytes_of(h.drive_dir('A') / name), classes[i]) << name;
+        EXPECT_EQ(h.file(name), classes[i]) << name;
     }
 }
 

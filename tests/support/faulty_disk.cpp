@@ -25,7 +25,7 @@ void FaultyDisk::check(platform::DiskOp op, const std::string& name) {
         ++r.seen;
         if (r.nth == 0 || r.seen == r.nth) {
             bool writing = op == platform::DiskOp::kWrite || op == platform::DiskOp::kClose;
-            if (writing) inner_.discard();
+            if (writing) drop_written();
             throw platform::DiskFailure(r.code, op, name);
         }
     }
@@ -33,8 +33,24 @@ void FaultyDisk::check(platform::DiskOp op, const std::string& name) {
 
 void FaultyDisk::check_writable(platform::DiskOp op, const std::string& name) {
     if (refuse_code_ != 0) {
-        if (op == platform::DiskOp::kWrite || op == platform::DiskOp::kClose) inner_.discard();
+        if (op == platform::DiskOp::kWrite || op == platform::DiskOp::kClose) drop_written();
         throw platform::DiskFailure(refuse_code_, op, name);
+    }
+}
+
+void FaultyDisk::drop_written() {
+    inner_.discard();
+    if (space_left_ >= 0) space_left_ += written_;
+    written_ = replaced_ = 0;
+}
+
+long FaultyDisk::held(const std::string& name) {
+    if (space_left_ < 0) return 0;
+    try {
+        // Read whole: a drive's disk tells no sizes.
+        return static_cast<long>(inner_.read_file(name).size());
+    } catch (const platform::DiskFailure&) {
+        return 0;
     }
 }
 
@@ -53,6 +69,14 @@ bool FaultyDisk::present(const std::string& name) {
     return inner_.present(name);
 }
 
+bool FaultyDisk::open_read_if_present(const std::string& name) {
+    if (!present(name)) return false;
+    check(platform::DiskOp::kOpenRead, name);
+    if (!inner_.open_read_if_present(name)) return false;
+    open_name_ = name;
+    return true;
+}
+
 void FaultyDisk::open_read(const std::string& name) {
     check(platform::DiskOp::kOpenRead, name);
     inner_.open_read(name);
@@ -67,7 +91,10 @@ std::string FaultyDisk::read_line() {
 void FaultyDisk::create(const std::string& name, bool exclusive, int permissions) {
     check(platform::DiskOp::kCreate, name);
     check_writable(platform::DiskOp::kCreate, name);
+    const long replaced = held(name);
     inner_.create(name, exclusive, permissions);
+    written_ = 0;
+    replaced_ = replaced;
     open_name_ = name;
     garble_next_ = !garbled_.empty() && name == garbled_;
 }
@@ -79,12 +106,14 @@ void FaultyDisk::write(std::string_view bytes) {
         if (static_cast<long>(bytes.size()) > space_left_) {
             // What fitted is written, then the disk is full.
             inner_.write(bytes.substr(0, static_cast<std::size_t>(space_left_)));
+            written_ += space_left_;
             space_left_ = 0;
-            inner_.discard();
+            drop_written();
             throw platform::DiskFailure(platform::code::kDiskFull, platform::DiskOp::kWrite,
                                         open_name_);
         }
         space_left_ -= static_cast<long>(bytes.size());
+        written_ += static_cast<long>(bytes.size());
     }
     if (garble_next_ && !bytes.empty()) {
         garble_next_ = false;
@@ -98,19 +127,31 @@ void FaultyDisk::write(std::string_view bytes) {
 
 void FaultyDisk::close() {
     check(platform::DiskOp::kClose, open_name_);
-    inner_.close();
+    try {
+        inner_.close();
+    } catch (const platform::DiskFailure&) {
+        if (space_left_ >= 0) space_left_ += written_;  // the disk dropped the file
+        written_ = replaced_ = 0;
+        throw;
+    }
+    if (space_left_ >= 0) space_left_ += replaced_;
+    written_ = replaced_ = 0;
 }
 
 void FaultyDisk::rename(const std::string& from, const std::string& to) {
     check(platform::DiskOp::kRename, from);
     check_writable(platform::DiskOp::kRename, from);
+    const long replaced = held(to);
     inner_.rename(from, to);
+    if (space_left_ >= 0) space_left_ += replaced;
 }
 
 void FaultyDisk::remove(const std::string& name) {
     check(platform::DiskOp::kRemove, name);
     check_writable(platform::DiskOp::kRemove, name);
+    const long freed = held(name);
     inner_.remove(name);
+    if (space_left_ >= 0) space_left_ += freed;
 }
 
 void FaultyDisk::remove_class_files() {

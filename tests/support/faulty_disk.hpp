@@ -19,7 +19,10 @@ class FaultyDisk final : public platform::Disk {
     // The n-th operation of the kind (counted from 1, on files with that name when a name is
     // given) fails with the code; with n = 0 every such operation fails.
     void fail(platform::DiskOp op, int nth, int failure_code, std::string name = {});
-    // The disk holds only this many more bytes; a write past them fails with 61.
+    // The disk holds only this many more bytes; a write past them fails with 61. As on a real
+    // disk, a file that goes gives its bytes back: one removed, one replaced by a rename or by a
+    // file written in its place, and a file being written that is dropped (what the class-file
+    // deletions remove is not counted back).
     void set_space_left(long bytes) { space_left_ = bytes; }
     // Every create, write, rename and delete fails with the code (70: write-protected).
     void refuse_writes(int failure_code = platform::code::kPermissionDenied) {
@@ -37,12 +40,14 @@ class FaultyDisk final : public platform::Disk {
     // A probe as far as the faults go (counted and failed as probe is); the inner disk's answer.
     bool present(const std::string& name) override;
     void open_read(const std::string& name) override;
+    // Counted and failed as present, then as open_read; the inner disk's own answer.
+    bool open_read_if_present(const std::string& name) override;
     std::string read_line() override;
     void create(const std::string& name, bool exclusive = false,
                 int permissions = platform::kPermissionsOfReplaced) override;
     void write(std::string_view bytes) override;
     void close() override;
-    void discard() override { inner_.discard(); }
+    void discard() override { drop_written(); }
     void rename(const std::string& from, const std::string& to) override;
     void remove(const std::string& name) override;
     void remove_class_files() override;
@@ -76,11 +81,17 @@ class FaultyDisk final : public platform::Disk {
     // Counts the operation and throws when a rule says it fails.
     void check(platform::DiskOp op, const std::string& name);
     void check_writable(platform::DiskOp op, const std::string& name);
+    // The inner disk drops the file being written, and its bytes are free again.
+    void drop_written();
+    // The bytes a file of the name holds now (0 for none), when the space is counted.
+    long held(const std::string& name);
 
     platform::Disk& inner_;
     std::vector<Rule> rules_;
     std::array<int, platform::kDiskOpCount> counts_{};
     long space_left_ = -1;
+    long written_ = 0;   // of the file being written
+    long replaced_ = 0;  // held by the file it replaces when closed
     int refuse_code_ = 0;
     std::string open_name_;
     std::string garbled_;
