@@ -13,25 +13,30 @@ namespace scoreloom::platform {
 // Opens a file for reading without waiting for a partner (a FIFO never blocks) and keeps it
 // only when it is a regular file; a link is followed, and a link to nothing is refused rather
 // than taken for a missing file. Reads of a regular file never return early for want of data,
-// whether the descriptor waits or not, so it is kept as it was opened.
-int PosixDisk::open_regular(const std::string& name, DiskOp op) {
+// whether the descriptor waits or not, so it is kept as it was opened. The descriptor, or -1 with
+// err the reason: ENOENT for nothing under the name, ELOOP for a link to nothing, EISDIR for no
+// regular file, or the system's own.
+int PosixDisk::try_open_regular(const std::string& name, int& err) {
     const int fd = sys_.open(path(name), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
     if (fd < 0) {
-        const int err = errno;
+        err = errno;
         struct stat link {};
-        if (err == ENOENT && sys_.lstat(path(name), link) == 0) fail(ELOOP, op, name);
-        fail(err, op, name);
+        if (err == ENOENT && sys_.lstat(path(name), link) == 0) err = ELOOP;
+        return -1;
     }
     struct stat st {};
-    if (sys_.fstat(fd, st) != 0) {
-        const int err = errno;
+    if (sys_.fstat(fd, st) != 0 || !S_ISREG(st.st_mode)) {
+        err = S_ISREG(st.st_mode) ? errno : EISDIR;
         sys_.close(fd);
-        fail(err, op, name);
+        return -1;
     }
-    if (!S_ISREG(st.st_mode)) {
-        sys_.close(fd);
-        fail(EISDIR, op, name);
-    }
+    return fd;
+}
+
+int PosixDisk::open_regular(const std::string& name, DiskOp op) {
+    int err = 0;
+    const int fd = try_open_regular(name, err);
+    if (fd < 0) fail(err, op, name);
     return fd;
 }
 

@@ -60,6 +60,7 @@ class PosixDisk final : public Disk {
     static constexpr int kPermissionBits = 0777;  // read, write, execute of owner, group, others
 
     int open_regular(const std::string& name, DiskOp op);
+    int try_open_regular(const std::string& name, int& err);
     std::string path(const std::string& name) const { return base_ + name; }
     void give_bits(int fd, int bits);
 

@@ -40,21 +40,16 @@ void PosixDisk::open_read(const std::string& name) {
 }
 
 // One open instead of a look and then an open: a regular file found is kept open for reading.
-// Where the open fails otherwise than for a missing name, or the file found is not regular, the
-// answer and the failure are those of present and open_read. A FIFO or a device under the name
-// is opened (without waiting, as open_read opens every file) before it is refused.
+// A missing name and a link to nothing are what present finds; any other failure gives the answer
+// and the failure of present and open_read. A FIFO or a device under the name is opened
+// (without waiting, as open_read opens every file) before it is refused.
 bool PosixDisk::open_read_if_present(const std::string& name) {
     close_any();
-    const int fd = sys_.open(path(name), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
+    int err = 0;
+    const int fd = try_open_regular(name, err);
     if (fd < 0) {
-        if (errno != ENOENT) return Disk::open_read_if_present(name);
-        struct stat link {};
-        if (sys_.lstat(path(name), link) == 0) fail(ELOOP, DiskOp::kProbe, name);
-        return false;
-    }
-    struct stat st {};
-    if (sys_.fstat(fd, st) != 0 || !S_ISREG(st.st_mode)) {
-        sys_.close(fd);
+        if (err == ENOENT) return false;
+        if (err == ELOOP) fail(ELOOP, DiskOp::kProbe, name);
         return Disk::open_read_if_present(name);
     }
     read_fd_ = fd;

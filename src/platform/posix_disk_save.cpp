@@ -74,7 +74,9 @@ void PosixDisk::close() {
 void PosixDisk::write_at(const std::string& name, std::uint64_t offset, std::string_view bytes,
                          int permissions) {
     close_any();
-    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    // Without waiting, so that a FIFO under the name never holds the program (it is refused as no
+    // regular file); a regular file's writes are the same either way.
+    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     bool made = false;
     int fd = sys_.open(path(name), kFlags, 0);
     if (fd < 0 && errno == ENOENT && offset == 0) {
@@ -86,7 +88,8 @@ void PosixDisk::write_at(const std::string& name, std::uint64_t offset, std::str
             if (bits >= 0) give_bits(fd, bits);
         }
     }
-    if (fd < 0) fail(errno, DiskOp::kWrite, name);
+    // ENXIO: a FIFO that no program reads, no regular file either.
+    if (fd < 0) fail(errno == ENXIO ? EISDIR : errno, DiskOp::kWrite, name);
     struct stat st {};
     if (sys_.fstat(fd, st) != 0) {
         const int err = errno;

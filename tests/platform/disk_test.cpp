@@ -365,7 +365,7 @@ TEST_F(DiskTest, AWriteAtThatFailsLeavesNothingOfItsBytes) {
     EXPECT_EQ(get("LOGS/A"), "kept+");
 }
 
-TEST_F(DiskTest, WriteAtNeverWritesThroughALinkNorIntoAFolder) {
+TEST_F(DiskTest, WriteAtNeverWritesThroughALinkNorIntoAFolderNorWaitsForAFifo) {
     disk_->make_folder("LOGS");
     put("ELSEWHERE", "untouched");
     std::filesystem::create_symlink(dir_ / "ELSEWHERE", dir_ / "LOGS/A");
@@ -375,6 +375,9 @@ TEST_F(DiskTest, WriteAtNeverWritesThroughALinkNorIntoAFolder) {
     EXPECT_EQ(failure_code([&] { disk_->write_at("LOGS/B", 0, "x"); }), code::kAccessError);
     EXPECT_EQ(failure_code([&] { disk_->file_size("LOGS/B"); }), code::kAccessError);
     EXPECT_EQ(failure_code([&] { disk_->read_part("LOGS/B", 0, 1); }), code::kAccessError);
+    // A FIFO that no program reads: refused at once, never waited on.
+    ASSERT_EQ(::mkfifo((dir_ / "LOGS/C").c_str(), 0600), 0);
+    EXPECT_EQ(failure_code([&] { disk_->write_at("LOGS/C", 0, "x"); }), code::kAccessError);
 }
 
 TEST_F(DiskTest, FaultyDiskCountsAndFailsTheOperationsOfGrowingFiles) {
