@@ -1,6 +1,8 @@
 // Running file operations under the armed recovery handler.
 #include "ui/gateway.hpp"
 
+#include <utility>
+
 #include "platform/console.hpp"
 #include "platform/drives.hpp"
 #include "ui/app.hpp"
@@ -8,22 +10,28 @@
 
 namespace scoreloom::ui {
 
-template <class Op>
-bool Gateway::run(Place place, Op&& op) {
+template <class PlaceOf, class Op>
+bool Gateway::run_at(PlaceOf&& place_of, Op&& op) {
     for (;;) {
         try {
             op();
             return true;
         } catch (const platform::DiskFailure& f) {
-            Failure failure{f.code, place, f.op, f.name};
+            Failure failure{f.code, place_of(f.op), f.op, f.name};
             if (handle_failure(app_, failure) == Resumption::kContinue) return false;
         } catch (const platform::PrinterFailure& f) {
-            Failure failure{f.code, place, platform::DiskOp::kWrite, {}, true};
+            Failure failure{
+                f.code, place_of(platform::DiskOp::kWrite), platform::DiskOp::kWrite, {}, true};
             if (handle_failure(app_, failure) == Resumption::kContinue) return false;
         } catch (const platform::PrinterStopped&) {
             throw platform::BreakExit{};
         }
     }
+}
+
+template <class Op>
+bool Gateway::run(Place place, Op&& op) {
+    return run_at([place](platform::DiskOp) { return place; }, std::forward<Op>(op));
 }
 
 bool Gateway::probe(Place place, const std::string& name) {
@@ -43,15 +51,11 @@ bool Gateway::open_read(Place place, const std::string& name) {
 
 bool Gateway::open_read_if_present(Place look, Place open, const std::string& name) {
     held_line_.reset();
-    for (;;) {
-        try {
-            return disk_.open_read_if_present(name);
-        } catch (const platform::DiskFailure& f) {
-            const bool looking = f.op == platform::DiskOp::kProbe;
-            Failure failure{f.code, looking ? look : open, f.op, f.name};
-            if (handle_failure(app_, failure) == Resumption::kContinue) return !looking;
-        }
-    }
+    bool found = false;
+    const auto place_of = [&](platform::DiskOp op) {
+        return op == platform::DiskOp::kProbe ? look : open;
+    };
+    return run_at(place_of, [&] { found = disk_.open_read_if_present(name); }) && found;
 }
 
 bool Gateway::read(Place place, const std::function<void(std::string_view)>& parse) {

@@ -68,7 +68,7 @@ class Gateway {
     bool open_read(Place place, const std::string& name);
     // Opens a file to read it where it is there (Disk::open_read_if_present): a missing file is
     // an answer, false. A failure of the look goes to the handler at the look's place, one of
-    // the open at the open's; an open passed over leaves the file found and nothing open.
+    // the open at the open's; one the handler passes over leaves nothing open: false.
     bool open_read_if_present(Place look, Place open, const std::string& name);
     // Reads a line and hands it to the parser, which throws a DiskFailure to refuse it; a
     // repeated read offers the refused line again.
@@ -116,6 +116,9 @@ class Gateway {
   private:
     template <class Op>
     bool run(Place place, Op&& op);
+    // run, with the place of a failure chosen by the operation that failed.
+    template <class PlaceOf, class Op>
+    bool run_at(PlaceOf&& place_of, Op&& op);
 
     App& app_;
     platform::Disk& disk_;
