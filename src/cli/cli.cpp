@@ -61,7 +61,7 @@ std::optional<int> run(const std::vector<std::string>& args, const std::string& 
     }
     if (args[0] == "export") {
         std::unique_ptr<platform::Disk> disk = platform::make_posix_disk(folder);
-        return export_command(rest, *disk, out, err);
+        return export_command(rest, *disk, out, err, folder);
     }
     if (args[0] == "import") {
         StdioBuffer input(stdin);

@@ -18,7 +18,10 @@
 #include "cli/workbook_writer.hpp"
 #include "platform/cp437.hpp"
 #include "platform/file_calls.hpp"
+#include "record/class_changes.hpp"
 #include "record/class_reader.hpp"
+#include "record/history_log.hpp"
+#include "record/print_options.hpp"
 
 namespace scoreloom::cli {
 
@@ -201,6 +204,27 @@ std::optional<std::string> not_for_a_file(const std::string& file) {
     return std::nullopt;
 }
 
+// Why FILE is no place for a workbook because the program keeps its own file there (a class
+// file, whether on file yet or not, the print options, the aside file, a temporary file, the
+// grade history or anything in it), or nothing.
+std::optional<std::string> one_of_ours(const std::string& file, const std::string& class_folder) {
+    const FilePlace place = place_of(file);
+    struct stat dir {};
+    if (::stat(place.dir.c_str(), &dir) != 0) return std::nullopt;
+    const auto is_dir = [&](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && st.st_dev == dir.st_dev && st.st_ino == dir.st_ino;
+    };
+    const std::string& name = place.name;
+    const bool own = platform::matches_class_pattern(name) || name == record::kPrintOptionsFile ||
+                     name == record::kAsideFile || name == record::kHistoryFolder ||
+                     name.starts_with('~');
+    if ((own && is_dir(class_folder)) || is_dir(class_folder + "/" + record::kHistoryFolder)) {
+        return printable(file) + " is a file SCORELOOM keeps its classes in";
+    }
+    return std::nullopt;
+}
+
 // Writes the workbook as FILE: under a temporary name beside it, flushed, then renamed over it,
 // with interrupts held back until then. A failure is told on the error stream; one before the
 // rename leaves FILE as it was. No temporary file is left either way. True when FILE is written
@@ -266,7 +290,7 @@ int export_workbook(const std::vector<ClassOnFile>& chosen, const std::string& f
 }
 
 int export_xlsx(const std::string& which, const std::string& file, platform::Disk& folder,
-                platform::FileCalls& calls, std::ostream& err) {
+                platform::FileCalls& calls, const std::string& class_folder, std::ostream& err) {
     std::vector<ClassOnFile> chosen;
     if (which == "--all") {
         chosen = classes_on_file(folder);
@@ -281,9 +305,12 @@ int export_xlsx(const std::string& which, const std::string& file, platform::Dis
         if (!c) return status;
         chosen.push_back(*c);
     }
-    if (const std::optional<std::string> why = not_for_a_file(file)) {
-        complain(err, kCommand, *why);
-        return kExitFailed;
+    for (const std::optional<std::string>& why :
+         {not_for_a_file(file), one_of_ours(file, class_folder)}) {
+        if (why) {
+            complain(err, kCommand, *why);
+            return kExitFailed;
+        }
     }
     return export_workbook(chosen, file, folder, calls, err);
 }
@@ -291,18 +318,19 @@ int export_xlsx(const std::string& which, const std::string& file, platform::Dis
 }  // namespace
 
 int export_command(const std::vector<std::string>& args, platform::Disk& folder, std::ostream& out,
-                   std::ostream& err) {
-    return export_command(args, folder, platform::system_file_calls(), out, err);
+                   std::ostream& err, const std::string& class_folder) {
+    return export_command(args, folder, platform::system_file_calls(), out, err, class_folder);
 }
 
 int export_command(const std::vector<std::string>& args, platform::Disk& folder,
-                   platform::FileCalls& calls, std::ostream& out, std::ostream& err) {
+                   platform::FileCalls& calls, std::ostream& out, std::ostream& err,
+                   const std::string& class_folder) {
     if (args.size() == 1 && args[0] != "--all") return export_one(args[0], folder, out, err);
     if (args.size() == 2 && args[0] == "--all" && args[1] != "--xlsx") {
         return export_all(args[1], folder, calls, out, err);
     }
     if (args.size() == 3 && args[1] == "--xlsx" && !args[2].empty()) {
-        return export_xlsx(args[0], args[2], folder, calls, err);
+        return export_xlsx(args[0], args[2], folder, calls, class_folder, err);
     }
     complain(err, kCommand, kUsage);
     return kExitUsage;

@@ -20,14 +20,16 @@ namespace scoreloom::cli {
 // Every file is written and flushed under a temporary name before any takes its name, then the
 // folder is flushed once. "export N --xlsx FILE" and "export --all --xlsx FILE": class N, or every
 // class, as a workbook (workbook_bytes) in FILE, written and flushed under a temporary name beside
-// it and renamed over it; nothing goes to the output. Status 1 for a class, a file or a folder
-// that fails, 2 for a usage error.
+// it and renamed over it; nothing goes to the output. A FILE that names one of the files the
+// program keeps in class_folder (the folder of the disk), or anything in its grade history, is
+// refused. Status 1 for a class, a file or a folder that fails, 2 for a usage error.
 int export_command(const std::vector<std::string>& args, platform::Disk& folder, std::ostream& out,
-                   std::ostream& err);
+                   std::ostream& err, const std::string& class_folder = ".");
 
 // The same, with the files of --all and the workbook written through these file calls.
 int export_command(const std::vector<std::string>& args, platform::Disk& folder,
-                   platform::FileCalls& calls, std::ostream& out, std::ostream& err);
+                   platform::FileCalls& calls, std::ostream& out, std::ostream& err,
+                   const std::string& class_folder = ".");
 
 // The class as CSV (CR LF line ends, quoted where needed): a header row of No., Student, each
 // assignment as "DESCRIPTION (DATE) xWEIGHT" and Average; then one row a student in roster

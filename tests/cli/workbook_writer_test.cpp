@@ -342,5 +342,36 @@ TEST(WorkbookFile, WhatStandsAtItsName) {
     }
 }
 
+// A FILE that names one of the program's own files in the class folder (a class file, on file
+// or not yet, the print options, a temporary file) or anything in the grade history is refused,
+// and nothing is written: a workbook under such a name would be read as a class, or break the
+// history.
+TEST(WorkbookFile, NeverTakesTheNameOfOneOfTheClassFoldersOwnFiles) {
+    WorkbookFixture f;
+    const fs::path folder = f.h.dir();
+    fs::create_directories(folder / "HISTORY");
+    std::ofstream(folder / "HISTORY" / "000001.LOG", std::ios::binary) << "log";
+    const std::string class2 = f.h.file("CLASS02.DAT");
+    for (const char* name : {"CLASS02.DAT", "CLASS05.DAT", "PRINTOPT.PRF", "TEMPFILE.DAT",
+                             "~grades.xlsx", "HISTORY/000001.LOG", "HISTORY/new.xlsx"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = folder / name;
+        const testing::Ran ran = run_cli(f.h, {"export", "1", "--xlsx", file.string()});
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err, "scoreloom: export: " + file.string() +
+                               " is a file SCORELOOM keeps its classes in\n");
+    }
+    EXPECT_EQ(f.h.file("CLASS02.DAT"), class2);
+    EXPECT_FALSE(fs::exists(folder / "CLASS05.DAT"));
+    EXPECT_FALSE(fs::exists(folder / "PRINTOPT.PRF"));
+    EXPECT_EQ(bytes_of(folder / "HISTORY" / "000001.LOG"), "log");
+    EXPECT_FALSE(fs::exists(folder / "HISTORY" / "new.xlsx"));
+    // Any other name in the class folder is the teacher's to choose.
+    const testing::Ran ran =
+        run_cli(f.h, {"export", "1", "--xlsx", (folder / "grades.xlsx").string()});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(whole_workbook(bytes_of(folder / "grades.xlsx")));
+}
+
 }  // namespace
 }  // namespace scoreloom::cli
